@@ -16,6 +16,11 @@ class Host {
   virtual ~Host() = default;
   virtual const char* Name() const = 0;
 
+  // Called once at boot, before the program runs: reads the host's own settings. Answers
+  // false with a one-line reason when they are not usable; the program then ends with
+  // exit code 2 before it has done anything.
+  virtual bool Start(Machine&, std::string*) { return true; }
+
   // Called when the program first sets a video mode. Answers false, with a one-line
   // reason, when the host cannot start (no terminal, no display): the program then ends
   // with exit code 69.
@@ -23,6 +28,8 @@ class Host {
 
   // Every query of the keyboard or the mouse comes here first, so that due input
   // reaches the model and the screen is shown when the program has nothing to do.
+  // Queries (and delays and the clock) may come before Open: the programs poll the
+  // mouse and read the time while the console is still standard output.
   virtual void Query(Machine& m, QueryKind kind) = 0;
 
   // ReadKey found the buffer empty: wait until input arrives (or the host ends the run).
@@ -41,7 +48,8 @@ class Host {
   virtual void Bell(Machine&) {}
 
   // Restores what the host changed and leaves the screen that stays; called once on
-  // every way out of the process (normal end, I/O stop, signal).
+  // every orderly way out of the process (normal end, I/O stop, a host ending the run).
+  // A signal gets EmergencyRestore instead.
   virtual void Close(Machine& m) = 0;
 
   // Restores the terminal from a signal handler: async-signal-safe work only.
@@ -51,5 +59,17 @@ class Host {
 // The hosts that this build knows. The program's real host is chosen by name.
 Host* MakeHeadlessHost();
 Host* MakeRealHost(const char* programName);  // nullptr when the build has none
+
+// Ends the process from a host (or the machine) on one of its ways out: the host is
+// closed once (leaving the screen that stays), then stderrLine, when not empty, goes to
+// standard error as one line, then the process exits with code.
+[[noreturn]] void EndRun(int code, const std::string& stderrLine);
+
+// Starts path as a program of its own with the words of commandLine as its arguments
+// (none for an empty line) and waits for it. Answers 0 when it ran, whatever its exit
+// status, else the errno of the failed start (ENOENT for an empty path). With
+// stdinFromNull the program reads an empty standard input. While it runs, SIGINT and
+// SIGQUIT from the terminal reach only the program.
+int RunProgramDirect(const std::string& path, const std::string& commandLine, bool stdinFromNull);
 
 }  // namespace plat

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
+
 namespace plat {
 
 class Host;
@@ -25,11 +27,21 @@ struct Settings {
   uint8_t startMode = 3;
   uint8_t granularityKb = 64;
   int64_t diskFree = -1;          // bytes that writes of this run may add; -1 unlimited
+  bool heapGiven = false;         // QV_HEAP was set: heapSize overrides the program's HeapCap
 };
 
-// A fixed pool with first-fit allocation over a byte arena.
+// Reads the settings from the environment. Answers false with a one-line reason naming
+// the variable when a value is not valid.
+bool ReadSettings(Settings* settings, std::string* error);
+
+// A fixed pool with first-fit allocation over a byte arena. Sizes are rounded up to the
+// pool's granule of 8 bytes, so every block is aligned for any field the caller keeps in
+// it; freed blocks coalesce with free neighbours. Reset with a largest block below the
+// size pins 8 allocated bytes after every run of largestBlock bytes: the largest free
+// block is then at most largestBlock while nearly all of the pool stays free.
 class Pool {
  public:
+  static constexpr uint32_t kGranule = 8;
   void Reset(uint32_t size, uint32_t largestBlock);
   void* Alloc(uint32_t size);
   void Free(void* block, uint32_t size);
@@ -64,6 +76,7 @@ struct Dac {
   std::array<std::array<uint8_t, 3>, 256> rgb{};  // 6-bit levels
   uint8_t writeIndex = 0, writeComponent = 0;
   uint8_t readIndex = 0, readComponent = 0;
+  bool readMode = false;  // the last index written was the read index (port 3C7h state)
 };
 
 // Key as the BIOS buffer holds it: ASCII code and scan code.
@@ -108,6 +121,75 @@ struct Machine {
 
 // The one machine of the process.
 Machine& M();
+
+// Puts m into its state at program start for the settings: pool of heapSize bytes,
+// mouse driver installed or not, the BIOS video mode at start, no video mode set yet
+// (so the console is standard output), empty keyboard buffer. Keeps m.host.
+void InitMachine(Machine& m, const Settings& settings);
+
+// ---------------------------------------------------------------------------
+// The emulated rules, on any machine (dos.h applies them to M()).
+
+// Video BIOS mode set of a text mode (3, or 7): text memory all spaces in attribute 07h,
+// the mode-3 DAC table and attribute palette, the console window the full screen with
+// the cursor at its top-left, attribute 07h, the BIOS's cursor shape 0607h.
+void SetTextMode(Machine& m, uint8_t biosMode);
+// VBE mode 101h: the whole video memory 0 (unless keepMemory, bit 15 of the mode
+// number), the default 256-colour DAC table, window A at bank 0.
+void SetGraphicsMode(Machine& m, bool keepMemory);
+// VBE function 05h: window A at position (granularity units). The scratch tail is zeroed.
+void SetWindowPosition(Machine& m, uint16_t position);
+// The 65,536 bytes that window A shows now (the scratch tail when it lies past memory).
+uint8_t* WindowBytes(Machine& m);
+// Fills a VBE controller information block (512 bytes) / mode information block (256).
+void FillControllerInfo(const Machine& m, uint8_t* buffer512);
+void FillModeInfo(const Machine& m, uint16_t mode, uint8_t* block256);
+
+// Console over text memory. Columns and rows count from 1; the window is absolute.
+void ConsoleWindow(Machine& m, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
+void ConsoleClear(Machine& m);
+void ConsoleGoto(Machine& m, uint8_t column, uint8_t row);  // relative to the window
+void ConsolePut(Machine& m, uint8_t ch);                    // one byte with its control rules
+void ConsoleScrollUp(Machine& m);
+uint8_t ForegroundRule(uint8_t attribute, uint8_t colour);
+uint8_t BackgroundRule(uint8_t attribute, uint8_t colour);
+// What one console byte becomes on standard output before any video mode is set: UTF-8
+// through the code page, CR dropped, LF a newline, BEL and BS as themselves.
+std::string ConsoleStreamText(uint8_t ch);
+
+// Mouse driver functions. A machine without a driver answers 0 to the reset and ignores
+// show, hide and the ranges; dos.h's status answers no buttons at (0, 0) there.
+uint16_t MouseReset(Machine& m);
+void MouseShow(Machine& m);
+void MouseHide(Machine& m);
+// Where the pointer is put, by function 04h or by the user's hand: clamped to the range.
+void MouseSetPosition(Machine& m, int x, int y);
+void MouseSetHorizontalRange(Machine& m, uint16_t minimum, uint16_t maximum);
+void MouseSetVerticalRange(Machine& m, uint16_t minimum, uint16_t maximum);
+// The pointer is drawn (text mode: the driver's cell pointer) while this is true.
+inline bool MouseVisible(const Machine& m) { return m.mouse.installed && m.mouse.visibility == 0; }
+
+// Keyboard buffer. PushKey answers false when the buffer is full.
+bool PushKey(Machine& m, BiosKey key);
+bool KeyWaiting(const Machine& m);  // a key in the buffer or the second byte of one read
+int TakeKeyByte(Machine& m);        // next ReadKey byte, -1 when there is none
+
+// VGA ports: 3C7h (read index), 3C8h (write index), 3C9h (data). Other ports read FFh
+// and ignore writes.
+void PortWrite(Machine& m, uint16_t port, uint8_t value);
+uint8_t PortRead(Machine& m, uint16_t port);
+
+// The program's random generator (splitmix64).
+void SeedRandom(Machine& m, uint64_t seed);
+uint32_t NextRandom(Machine& m, uint32_t n);  // uniform in 0 .. n - 1, 0 when n is 0
+
+// The DOS time of day for a count of milliseconds since midnight.
+dos::TimeOfDay TimeFromMilliseconds(uint32_t msOfDay);
+
+// The text screen, row by row: 25 lines of 80 characters (UTF-8, through the code page)
+// and 25 lines of 80 attributes as two upper-case hex digits each; every line ends "\n".
+std::string TextScreenLines(const Machine& m);
+std::string AttributeLines(const Machine& m);
 
 // Loads the default tables of mode 3 (text) or mode 101h (256 colours) into the DAC.
 void LoadTextModeDac(Dac& dac);

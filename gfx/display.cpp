@@ -1,0 +1,79 @@
+// The VESA display driver: memory floor and VESA test at start-up, mode 101h and the
+// 64 KB window moved bank by bank over video memory.
+#include "gfx/display.h"
+
+#include <cstring>
+
+#include "archive/archive.h"
+#include "core/reader_state.h"
+#include "platform/dos.h"
+
+uint8_t* MainMenuTable = nullptr;
+DisplayState Display = {64, 0, 640};
+
+namespace {
+constexpr uint16_t kMode101 = 0x0101;
+}
+
+void DisplayStartupCheck() {
+  if (dos::HeapTotalFree() < 300000) FatalStartupReport(MemoryMessage);
+  uint8_t controllerInfo[512] = {};
+  if (dos::VbeFn00ControllerInfo(controllerInfo) == 0) {
+    FatalStartupReport("Nincs VESA! T\x94lts de egy drivert. (PL: UNIVBE)");
+  }
+  if (dos::HeapLargestFree() < 62000) FatalStartupReport(MemoryMessage);
+  TextBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kTextBufferSize));
+  if (dos::HeapLargestFree() < 32000) FatalStartupReport(MemoryMessage);
+  PackedBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kPackedBufferSize));
+  std::memset(TextBuffer, 0, kTextBufferSize);
+  std::memset(PackedBuffer, 0, kPackedBufferSize);
+  InitReaderState();
+  // Taken without a check, as the floor above leaves room for it.
+  MainMenuTable = static_cast<uint8_t*>(dos::HeapAlloc(kMainMenuTableBytes));
+  if (MainMenuTable != nullptr) std::memset(MainMenuTable, 0, kMainMenuTableBytes);
+}
+
+void SetGraphicsMode() {
+  Display.lineLength = 640;
+  dos::VbeFn02SetMode(kMode101);
+  uint8_t modeInfo[256] = {};
+  dos::VbeFn01ModeInfo(kMode101, modeInfo);
+  Display.granularity = modeInfo[4];
+  Display.currentBank = 0;
+}
+
+void SelectBank(uint16_t bank) {
+  // A granularity of 0 would be a broken mode block; treat it as 64 KB steps.
+  const uint8_t granularity = Display.granularity != 0 ? Display.granularity : 64;
+  dos::VbeFn05SetWindow(static_cast<uint16_t>(bank * 64u / granularity));
+  Display.currentBank = static_cast<uint8_t>(bank);
+}
+
+void ClearVideoMemory() {
+  for (uint16_t bank = 0; bank <= 4; ++bank) {
+    SelectBank(bank);
+    std::memset(dos::VideoWindow(), 0, dos::kWindowSize);
+  }
+  SelectBank(0);
+}
+
+void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
+  const uint32_t p = static_cast<uint32_t>(y) * 640u + x;
+  const uint16_t bank = static_cast<uint16_t>(p >> 16);
+  if (bank != Display.currentBank) SelectBank(bank);
+  dos::VideoWindow()[p & 0xFFFF] = colour;
+}
+
+uint8_t GetPixel(uint16_t x, uint16_t y) {
+  const uint32_t p = static_cast<uint32_t>(y) * 640u + x;
+  const uint16_t bank = static_cast<uint16_t>(p >> 16);
+  if (bank != Display.currentBank) SelectBank(bank);
+  return dos::VideoWindow()[p & 0xFFFF];
+}
+
+void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  dos::PortOut(0x3C8, index);
+  dos::PortOut(0x3C9, red >> 2);
+  dos::PortOut(0x3C9, green >> 2);
+  dos::PortOut(0x3C9, blue >> 2);
+}

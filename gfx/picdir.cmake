@@ -1,0 +1,3 @@
+# The picture file's compiled-in directory, shared by gfxread and the issue builder.
+add_library(qv_picdir STATIC ${CMAKE_CURRENT_LIST_DIR}/picture_directory.cpp)
+qv_logic(qv_picdir)

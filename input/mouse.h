@@ -1,0 +1,23 @@
+// The thin layer over the mouse driver: presence, visibility, buttons, position.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t MousePresent;
+
+uint8_t MouseReset();          // 1 when a driver answered
+void MouseShow();              // the driver's text pointer (text mode)
+void MouseHide();
+uint8_t LeftButtonDown();
+uint8_t RightButtonDown();
+
+// Graphics mode, in pixels; read whether or not a mouse is present.
+uint16_t PointerX();
+uint16_t PointerY();
+void SetPointer(uint16_t x, uint16_t y);
+void SetPointerRange(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
+
+// Text mode, in cells from 1; column and row 1 when no mouse is present.
+uint8_t PointerColumn();
+uint8_t PointerRow();
+void SetPointerCell(uint8_t column, uint8_t row);

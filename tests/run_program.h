@@ -1,0 +1,30 @@
+// Runs a real program of the build as a child process, for tests that drive it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qvtest {
+
+struct RunResult {
+  int exitCode = -1;      // the exit status, or 128 + n after signal n
+  std::string out, err;   // everything written to standard output and error
+};
+
+// Runs bin/<program> (from QV_BIN_DIR) in dir with the given arguments; env entries are
+// added to a minimal environment (PATH, HOME); a value of "\x01" removes a variable.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, const std::string& dir,
+                     int timeoutSeconds = 60);
+
+// A fresh empty folder under the test's temporary directory.
+std::string MakeTempDir(const std::string& tag);
+
+std::string BinDir();
+std::string SourceDir();
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+}  // namespace qvtest

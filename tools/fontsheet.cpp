@@ -1,0 +1,208 @@
+// qvfontsheet: draws the compiled-in font as a PNG sheet, and optionally a text sample, to look at.
+//
+//   qvfontsheet [--scale N] SHEET.png [SAMPLE.png]
+//
+// The sheet shows the 256 glyphs in 16 rows of 16, scaled N times (2 unless told), on a 1-pixel grid, with the
+// high and low hex digit of each byte along the edges. The sample sets Hungarian text, box
+// frames and block pictures cell against cell, as the readers do, so accents and joins show.
+#include <png.h>
+
+#include <cstdint>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gfx/font.h"
+
+namespace {
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+struct Image {
+  int width, height;
+  std::vector<Rgb> pixels;
+  Image(int w, int h, Rgb fill) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+  void Put(int x, int y, Rgb c) {
+    if (x >= 0 && y >= 0 && x < width && y < height) pixels[size_t(y) * width + x] = c;
+  }
+};
+
+bool GlyphInk(uint8_t code, int row, int col) {
+  return (FontTable[code * FontGlyphBytes + row] >> (7 - col)) & 1;
+}
+
+// Draws a glyph opaque at (x, y), each font pixel as a scale x scale square.
+void DrawGlyphAt(Image& img, int x, int y, uint8_t code, int scale, Rgb ink, Rgb paper) {
+  for (int row = 0; row < FontGlyphRows; ++row)
+    for (int col = 0; col < 8; ++col)
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx)
+          img.Put(x + col * scale + dx, y + row * scale + dy, GlyphInk(code, row, col) ? ink : paper);
+}
+
+bool WritePng(const char* path, const Image& img) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) {
+    std::fprintf(stderr, "qvfontsheet: cannot create %s: %s\n", path, std::strerror(errno));
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    std::fprintf(stderr, "qvfontsheet: cannot write %s\n", path);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < img.height; ++y)
+    png_write_row(png, reinterpret_cast<png_const_bytep>(&img.pixels[size_t(y) * img.width]));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(f) != 0) {
+    std::fprintf(stderr, "qvfontsheet: cannot write %s: %s\n", path, std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+Image Sheet(int scale) {
+  const int kCellW = 8 * scale, kCellH = 16 * scale;
+  const int kMargin = 10 * scale;  // room for the hex digits
+  constexpr Rgb kPaper{255, 255, 255}, kInk{0, 0, 0}, kGrid{160, 160, 200}, kLabel{0, 0, 170};
+  const int w = kMargin + 16 * (kCellW + 1) + 1, h = kMargin + 16 * (kCellH + 1) + 1;
+  Image img(w, h, kPaper);
+  for (int i = 0; i <= 16; ++i) {
+    for (int y = kMargin; y < h; ++y) img.Put(kMargin + i * (kCellW + 1), y, kGrid);
+    for (int x = kMargin; x < w; ++x) img.Put(x, kMargin + i * (kCellH + 1), kGrid);
+  }
+  const char* hex = "0123456789ABCDEF";
+  for (int i = 0; i < 16; ++i) {
+    // Digits sit on rows 3-11 of their glyph: lift the top ones so that their ink ends at the grid.
+    DrawGlyphAt(img, kMargin + 1 + i * (kCellW + 1), -2 * scale, uint8_t(hex[i]), scale, kLabel, kPaper);
+    DrawGlyphAt(img, 0, kMargin + 1 + i * (kCellH + 1), uint8_t(hex[i]), scale, kLabel, kPaper);
+  }
+  for (int code = 0; code < 256; ++code)
+    DrawGlyphAt(img, kMargin + 1 + (code % 16) * (kCellW + 1), kMargin + 1 + (code / 16) * (kCellH + 1),
+                uint8_t(code), scale, kInk, kPaper);
+  return img;
+}
+
+// The characters of the font's 256 positions, for turning the UTF-8 sample into bytes.
+constexpr std::string_view kGlyphChars[256] = {
+    "",  "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
+    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "Í", "Ä", "Á",
+    "É", "æ", "Æ", "ő", "ö", "Ó", "ű", "Ú", "Ű", "Ö", "Ü", "¢", "£", "§", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "Ő", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
+};
+
+// UTF-8 to font bytes; a character the font lacks becomes '?' and is reported.
+std::string ToFontBytes(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    int best = -1;
+    size_t bestLen = 0;
+    for (int code = 1; code < 256; ++code) {
+      std::string_view c = kGlyphChars[code];
+      if (c.size() > bestLen && text.substr(i, c.size()) == c) best = code, bestLen = c.size();
+    }
+    if (best == 0x9D) best = 0x15;  // either § serves; keep the classic one
+    if (best < 0) {
+      size_t len = 1;
+      while (i + len < text.size() && (uint8_t(text[i + len]) & 0xC0) == 0x80) ++len;
+      std::fprintf(stderr, "qvfontsheet: no glyph for \"%.*s\"\n", int(len), text.data() + i);
+      out += '?';
+      i += len;
+    } else {
+      out += char(best);
+      i += bestLen;
+    }
+  }
+  return out;
+}
+
+// Light cyan on blue, the text reader's frame colours.
+Image Sample(int scale) {
+  static const char* const kLines[] = {
+      "┌──────────────────────────────────────────────┬───────┐",
+      "│ Árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP │ 12:34 │",
+      "├──────────────────────────────────────────────┼───────┤",
+      "│ á é í ó ö ő ú ü ű  Á É Í Ó Ö Ő Ú Ü Ű  § ∙ ≈ · │ ▄▄▄ ▄ │",
+      "│ The quick brown fox jumps over the lazy dog.  │ █▄█ █ │",
+      "│ THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG!  │ ▄▄█ █ │",
+      "│ 0123456789 (){}[]<>/\\|@#$%&*+-=_~^`'\":;,.?   │   ·∙■*│",
+      "└──────────────────────────────────────────────┴───────┘",
+      "╔══════╦══════╗ ╒══════╤══════╕ ╓──────╥──────╖ ░░▒▒▓▓██",
+      "║ Jó   ║ napot║ │ szia │ hahó │ ║ égő  ║ fűz  ║ ░░▒▒▓▓██",
+      "╠══════╬══════╣ ╞══════╪══════╡ ╟──────╫──────╢ ▀▀▄▄▌▐█ ",
+      "║ fönn ║ lenn ║ │ ÉSZAK│ DÉL  │ ║ Kelet║ Nyug.║ ▄▄▀▀▐▌ █",
+      "╚══════╩══════╝ ╘══════╧══════╛ ╙──────╨──────╜ ▄█▀ ▐█▌ ",
+      "│   ▄   │   ▄   │  ▄█▄  │ ▄▄▄ ▄▄▄ ▄ ▄ ▄▄▄ │ ▄▄  ▄▄▄ ▄▄▄ │",
+      "│ ▄████ │ ████▄ │ ▀███▀ │ █▄▄ █▄█ █ █ █▄  │ █ █ █ █ █▄▄ │",
+      "│  ▀█▀▀ │ ▀▀█▀  │  ███  │ ▄▄█ █ █ ▀█▀ █▄▄ │ █▄▀ █▄█ ▄▄█ │",
+      "αßΓπΣσµτΦΘΩδ∞φε∩ ≡±≥≤⌠⌡÷≈°√ⁿ² ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶▬↨↑↓→←∟↔▲▼⌂",
+      "ÇüéâäàåçêëèïîÄÆæ¢£₧ƒñÑª¿⌐¬½¼¡«» ⌠  ",
+      "                                 ⌡  ",
+  };
+  const int kBorder = 4 * scale;
+  constexpr Rgb kPaper{0, 0, 170}, kInk{85, 255, 255};
+  std::vector<std::string> lines;
+  size_t columns = 0;
+  for (const char* l : kLines) {
+    lines.push_back(ToFontBytes(l));
+    if (lines.back().size() > columns) columns = lines.back().size();
+  }
+  Image img(int(columns) * 8 * scale + 2 * kBorder, int(lines.size()) * 16 * scale + 2 * kBorder, kPaper);
+  for (size_t r = 0; r < lines.size(); ++r)
+    for (size_t c = 0; c < lines[r].size(); ++c)
+      DrawGlyphAt(img, kBorder + int(c) * 8 * scale, kBorder + int(r) * 16 * scale, uint8_t(lines[r][c]),
+                  scale, kInk, kPaper);
+  return img;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int scale = 2;
+  int first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--scale") == 0) {
+    char* end = nullptr;
+    const long n = std::strtol(argv[2], &end, 10);
+    if (*argv[2] == '\0' || *end != '\0' || n < 1 || n > 16) {
+      std::fprintf(stderr, "qvfontsheet: --scale wants a whole number from 1 to 16, not \"%s\"\n", argv[2]);
+      return 2;
+    }
+    scale = int(n);
+    first = 3;
+  }
+  const int files = argc - first;
+  if (files < 1 || files > 2) {
+    std::fprintf(stderr, "usage: qvfontsheet [--scale N] SHEET.png [SAMPLE.png]\n");
+    return 2;
+  }
+  if (!WritePng(argv[first], Sheet(scale))) return 1;
+  if (files == 2 && !WritePng(argv[first + 1], Sample(scale))) return 1;
+  return 0;
+}
