@@ -24,10 +24,10 @@ static_assert(sizeof(GlyphMarks) == 256, "font_glyphs.inc must hold exactly 256 
 
 }  // namespace
 
-#define G(r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15)                     \
-  GlyphRow(r0), GlyphRow(r1), GlyphRow(r2), GlyphRow(r3), GlyphRow(r4), GlyphRow(r5), GlyphRow(r6),   \
-      GlyphRow(r7), GlyphRow(r8), GlyphRow(r9), GlyphRow(r10), GlyphRow(r11), GlyphRow(r12),          \
-      GlyphRow(r13), GlyphRow(r14), GlyphRow(r15), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+#define G(r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15)                             \
+  GlyphRow(r0), GlyphRow(r1), GlyphRow(r2), GlyphRow(r3), GlyphRow(r4), GlyphRow(r5), GlyphRow(r6),         \
+      GlyphRow(r7), GlyphRow(r8), GlyphRow(r9), GlyphRow(r10), GlyphRow(r11), GlyphRow(r12), GlyphRow(r13), \
+      GlyphRow(r14), GlyphRow(r15), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 constinit const uint8_t FontTable[256 * FontGlyphBytes] = {
 #include "gfx/font_glyphs.inc"
 };

@@ -630,10 +630,22 @@ dos::TimeOfDay TimeFromMilliseconds(uint32_t ms) {
 // ---------------------------------------------------------------------------
 // Screen as text.
 
+std::array<uint8_t, dos::kTextMemorySize> PresentedText(const Machine& m) {
+  std::array<uint8_t, dos::kTextMemorySize> cells = m.text;
+  if (m.mode == VideoMode::kText && MouseVisible(m)) {
+    const int column = std::min(m.mouse.x / 8, kColumns - 1);
+    const int row = std::min(m.mouse.y / 8, kRows - 1);
+    uint8_t& attr = cells[static_cast<size_t>(row * kColumns + column) * 2 + 1];
+    attr = static_cast<uint8_t>((attr & 0x77) ^ 0x77);
+  }
+  return cells;
+}
+
 std::string TextScreenLines(const Machine& m) {
+  const auto cells = PresentedText(m);
   std::string out;
   for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kColumns; ++col) cp::AppendUtf8(cp::ToUnicode(m.text[(row * kColumns + col) * 2]), &out);
+    for (int col = 0; col < kColumns; ++col) cp::AppendUtf8(cp::ToUnicode(cells[(row * kColumns + col) * 2]), &out);
     out += '\n';
   }
   return out;
@@ -641,11 +653,12 @@ std::string TextScreenLines(const Machine& m) {
 
 std::string AttributeLines(const Machine& m) {
   static const char kHex[] = "0123456789ABCDEF";
+  const auto cells = PresentedText(m);
   std::string out;
   out.reserve(kRows * (kColumns * 2 + 1));
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kColumns; ++col) {
-      const uint8_t a = m.text[(row * kColumns + col) * 2 + 1];
+      const uint8_t a = cells[(row * kColumns + col) * 2 + 1];
       out += kHex[a >> 4];
       out += kHex[a & 0x0F];
     }

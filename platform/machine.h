@@ -186,8 +186,14 @@ uint32_t NextRandom(Machine& m, uint32_t n);  // uniform in 0 .. n - 1, 0 when n
 // The DOS time of day for a count of milliseconds since midnight.
 dos::TimeOfDay TimeFromMilliseconds(uint32_t msOfDay);
 
-// The text screen, row by row: 25 lines of 80 characters (UTF-8, through the code page)
-// and 25 lines of 80 attributes as two upper-case hex digits each; every line ends "\n".
+// The cells as the screen shows them: text memory, and while the driver's pointer is
+// visible in a text mode, its cell's attribute AND 77h XOR 77h (the driver's default
+// screen and cursor masks 77FFh and 7700h). Text memory itself never holds the pointer.
+std::array<uint8_t, dos::kTextMemorySize> PresentedText(const Machine& m);
+
+// The text screen as shown, row by row: 25 lines of 80 characters (UTF-8, through the
+// code page) and 25 lines of 80 attributes as two upper-case hex digits each; every
+// line ends "\n".
 std::string TextScreenLines(const Machine& m);
 std::string AttributeLines(const Machine& m);
 

@@ -116,59 +116,44 @@ TEST_F(LoadChunkTest, TextByteReadsZeroOutsideTheBuffer) {
 }
 
 // An archive longer than the directory serves the same chunks; one cut short stops the
-// program with error 100 at the first load that reaches past its end.
+// program with error 100 at the first load that reaches past its end. Each run boots a
+// machine of its own in a child process.
+void BootIn(const std::string& dir) {
+  ::setenv("QV_HOST", "headless", 1);
+  static char name[] = "archive_test";
+  static char* argv[] = {name, nullptr};
+  dos::Boot({"txtread", 200000, 1, argv});
+  TextBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kTextBufferSize));
+  PackedBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kPackedBufferSize));
+  if (::chdir(dir.c_str()) != 0) std::_Exit(1);
+  OpenIssueArchive(false);
+}
+
+[[noreturn]] void LoadUpTo(const std::string& dir, uint16_t last) {
+  BootIn(dir);
+  for (uint16_t n = 1; n <= last; ++n) LoadChunk(n);
+  std::_Exit(3);
+}
+
+[[noreturn]] void LoadAndCompare(const std::string& dir, uint16_t n) {
+  BootIn(dir);
+  LoadChunk(n);
+  const std::string text(reinterpret_cast<const char*>(TextBuffer), UnpackedSize[n]);
+  std::_Exit(text == qvtest::FixtureChunkText(n) ? 4 : 5);
+}
+
 TEST(LoadChunkDeath, ShortArchiveStopsWithError100) {
   const std::string dir = qvtest::MakeTempDir("short");
-  const std::string& full = qvtest::FixtureArchive();
-  qvtest::WriteFile(dir + "/qv#10.txt", full.substr(0, ChunkOffset(100) + 10));
-  EXPECT_EXIT(
-      {
-        ::setenv("QV_HOST", "headless", 1);
-        static char name[] = "archive_test";
-        static char* argv[] = {name, nullptr};
-        dos::Boot({"txtread", 200000, 1, argv});
-        TextBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kTextBufferSize));
-        PackedBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kPackedBufferSize));
-        if (::chdir(dir.c_str()) != 0) std::_Exit(1);
-        OpenIssueArchive(false);
-        for (uint16_t n = 1; n < 100; ++n) LoadChunk(n);
-        std::_Exit(3);  // every chunk before the cut must load
-      },
-      ::testing::ExitedWithCode(3), "");
-  EXPECT_EXIT(
-      {
-        ::setenv("QV_HOST", "headless", 1);
-        static char name[] = "archive_test";
-        static char* argv[] = {name, nullptr};
-        dos::Boot({"txtread", 200000, 1, argv});
-        TextBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kTextBufferSize));
-        PackedBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kPackedBufferSize));
-        if (::chdir(dir.c_str()) != 0) std::_Exit(1);
-        OpenIssueArchive(false);
-        LoadChunk(100);
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(100), "100");
+  qvtest::WriteFile(dir + "/qv#10.txt", qvtest::FixtureArchive().substr(0, ChunkOffset(100) + 10));
+  EXPECT_EXIT(LoadUpTo(dir, 99), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(LoadUpTo(dir, 100), ::testing::ExitedWithCode(100), "100");
 }
 
 TEST(LoadChunkLonger, AnArchiveWithExtraBytesServesTheSameChunks) {
   const std::string dir = qvtest::MakeTempDir("long");
   qvtest::WriteFile(dir + "/qv#10.txt", qvtest::FixtureArchive() + std::string(5000, 'x'));
-  EXPECT_EXIT(
-      {
-        ::setenv("QV_HOST", "headless", 1);
-        static char name[] = "archive_test";
-        static char* argv[] = {name, nullptr};
-        dos::Boot({"txtread", 200000, 1, argv});
-        TextBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kTextBufferSize));
-        PackedBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kPackedBufferSize));
-        if (::chdir(dir.c_str()) != 0) std::_Exit(1);
-        OpenIssueArchive(false);
-        LoadChunk(227);
-        const std::string text(reinterpret_cast<const char*>(TextBuffer), UnpackedSize[227]);
-        std::_Exit(text == qvtest::FixtureChunkText(227) ? 4 : 5);
-      },
-      ::testing::ExitedWithCode(4), "");
+  EXPECT_EXIT(LoadAndCompare(dir, 227), ::testing::ExitedWithCode(4), "");
+  EXPECT_EXIT(LoadAndCompare(dir, 1), ::testing::ExitedWithCode(4), "");
 }
 
 TEST(Numbers, ZeroPad2) {

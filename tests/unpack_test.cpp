@@ -104,7 +104,10 @@ class StreamBuilder {
   }
   StreamBuilder& Copy(uint32_t length, uint32_t distance) {
     EXPECT_LE(distance, text_.size()) << "the test builds a match before the start";
-    for (uint32_t i = 0; i < length; ++i) text_.push_back(text_[text_.size() - distance]);
+    for (uint32_t i = 0; i < length; ++i) {
+      const uint8_t byte = text_[text_.size() - distance];
+      text_.push_back(byte);
+    }
     return *this;
   }
 
@@ -237,7 +240,7 @@ TEST(UnpackChunk, ItemsAtEveryFlagWordOffset) {
       for (int offset = 0; offset < 16; ++offset) {
         SCOPED_TRACE(testing::Message() << name << ", lead " << lead << ", offset " << offset);
         StreamBuilder b = lead ? RandomStream(7, lead) : StreamBuilder();
-        for (int k = 0; k < 3; ++k) b.Literal(static_cast<uint8_t>('a' + k));
+        for (int k = 0; k < 8; ++k) b.Literal(static_cast<uint8_t>('a' + k));
         // Each literal moves the item's first bit on by one place in its flag word, so the sixteen
         // paddings put it at all sixteen offsets; a second item follows so the boundary also falls
         // inside the item after it.

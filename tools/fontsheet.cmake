@@ -2,4 +2,4 @@
 find_package(PNG REQUIRED)
 add_executable(qvfontsheet ${CMAKE_CURRENT_LIST_DIR}/fontsheet.cpp)
 qv_warnings(qvfontsheet)
-target_link_libraries(qvfontsheet PRIVATE qv_font PNG::PNG)
+target_link_libraries(qvfontsheet PRIVATE qv_font qv_codepage PNG::PNG)

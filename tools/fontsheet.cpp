@@ -2,21 +2,22 @@
 //
 //   qvfontsheet [--scale N] SHEET.png [SAMPLE.png]
 //
-// The sheet shows the 256 glyphs in 16 rows of 16, scaled N times (2 unless told), on a 1-pixel grid, with the
-// high and low hex digit of each byte along the edges. The sample sets Hungarian text, box
-// frames and block pictures cell against cell, as the readers do, so accents and joins show.
+// The sheet shows the 256 glyphs in 16 rows of 16, each pixel scaled N times (2 unless told),
+// on a 1-pixel grid, with the high and low hex digit of each byte along the edges. The sample
+// sets Hungarian text, box frames and block pictures cell against cell, as the readers do, so
+// that accents and joins show.
 #include <png.h>
 
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "gfx/font.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -97,82 +98,42 @@ Image Sheet(int scale) {
   return img;
 }
 
-// The characters of the font's 256 positions, for turning the UTF-8 sample into bytes.
-constexpr std::string_view kGlyphChars[256] = {
-    "",  "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
-    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
-    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
-    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "Í", "Ä", "Á",
-    "É", "æ", "Æ", "ő", "ö", "Ó", "ű", "Ú", "Ű", "Ö", "Ü", "¢", "£", "§", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "Ő", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
-};
-
-// UTF-8 to font bytes; a character the font lacks becomes '?' and is reported.
-std::string ToFontBytes(std::string_view text) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    int best = -1;
-    size_t bestLen = 0;
-    for (int code = 1; code < 256; ++code) {
-      std::string_view c = kGlyphChars[code];
-      if (c.size() > bestLen && text.substr(i, c.size()) == c) best = code, bestLen = c.size();
-    }
-    if (best == 0x9D) best = 0x15;  // either § serves; keep the classic one
-    if (best < 0) {
-      size_t len = 1;
-      while (i + len < text.size() && (uint8_t(text[i + len]) & 0xC0) == 0x80) ++len;
-      std::fprintf(stderr, "qvfontsheet: no glyph for \"%.*s\"\n", int(len), text.data() + i);
-      out += '?';
-      i += len;
-    } else {
-      out += char(best);
-      i += bestLen;
-    }
-  }
-  return out;
-}
-
 // Light cyan on blue, the text reader's frame colours.
 Image Sample(int scale) {
   static const char* const kLines[] = {
-      "┌──────────────────────────────────────────────┬───────┐",
-      "│ Árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP │ 12:34 │",
-      "├──────────────────────────────────────────────┼───────┤",
-      "│ á é í ó ö ő ú ü ű  Á É Í Ó Ö Ő Ú Ü Ű  § ∙ ≈ · │ ▄▄▄ ▄ │",
-      "│ The quick brown fox jumps over the lazy dog.  │ █▄█ █ │",
-      "│ THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG!  │ ▄▄█ █ │",
-      "│ 0123456789 (){}[]<>/\\|@#$%&*+-=_~^`'\":;,.?   │   ·∙■*│",
-      "└──────────────────────────────────────────────┴───────┘",
+      "┌───────────────────────────────────────────────┬───────┐",
+      "│ Árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP │ ▄▄▄ ▄ │",
+      "├───────────────────────────────────────────────┤ █▄█ █ │",
+      "│ á é í ó ö ő ú ü ű  Á É Í Ó Ö Ő Ú Ü Ű  § ∙ ≈ · │ ▄▄█ █ │",
+      "│ The quick brown fox jumps over the lazy dog.  ├───────┤",
+      "│ THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG!  │ ·∙■*■ │",
+      "│ 0123456789 (){}[]<>/\\|@#$%&*+-=_~^`'\":;,.?    │ 12:34 │",
+      "└───────────────────────────────────────────────┴───────┘",
       "╔══════╦══════╗ ╒══════╤══════╕ ╓──────╥──────╖ ░░▒▒▓▓██",
       "║ Jó   ║ napot║ │ szia │ hahó │ ║ égő  ║ fűz  ║ ░░▒▒▓▓██",
       "╠══════╬══════╣ ╞══════╪══════╡ ╟──────╫──────╢ ▀▀▄▄▌▐█ ",
       "║ fönn ║ lenn ║ │ ÉSZAK│ DÉL  │ ║ Kelet║ Nyug.║ ▄▄▀▀▐▌ █",
       "╚══════╩══════╝ ╘══════╧══════╛ ╙──────╨──────╜ ▄█▀ ▐█▌ ",
+      "┌───────┬───────┬───────┬─────────────────┬─────────────┐",
       "│   ▄   │   ▄   │  ▄█▄  │ ▄▄▄ ▄▄▄ ▄ ▄ ▄▄▄ │ ▄▄  ▄▄▄ ▄▄▄ │",
       "│ ▄████ │ ████▄ │ ▀███▀ │ █▄▄ █▄█ █ █ █▄  │ █ █ █ █ █▄▄ │",
       "│  ▀█▀▀ │ ▀▀█▀  │  ███  │ ▄▄█ █ █ ▀█▀ █▄▄ │ █▄▀ █▄█ ▄▄█ │",
-      "αßΓπΣσµτΦΘΩδ∞φε∩ ≡±≥≤⌠⌡÷≈°√ⁿ² ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶▬↨↑↓→←∟↔▲▼⌂",
-      "ÇüéâäàåçêëèïîÄÆæ¢£₧ƒñÑª¿⌐¬½¼¡«» ⌠  ",
-      "                                 ⌡  ",
+      "└───────┴───────┴───────┴─────────────────┴─────────────┘",
+      "αßΓπΣσµτΦΘΩδ∞φε∩ ≡±≥≤÷≈°√ⁿ² ⌠ ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶▬↨↑↓→←∟",
+      "ÇüéâäàåçêëèïîÄÆæ¢£₧ƒñÑª¿⌐¬  ⌡ ½¼¡«» ↔▲▼⌂ ─┼─╫─╪─┬┴┬┴ ║│║",
   };
   const int kBorder = 4 * scale;
   constexpr Rgb kPaper{0, 0, 170}, kInk{85, 255, 255};
   std::vector<std::string> lines;
   size_t columns = 0;
   for (const char* l : kLines) {
-    lines.push_back(ToFontBytes(l));
-    if (lines.back().size() > columns) columns = lines.back().size();
+    std::string bytes, error;
+    if (!cp::FromUtf8(l, &bytes, &error)) {
+      std::fprintf(stderr, "qvfontsheet: sample line \"%s\": %s\n", l, error.c_str());
+      bytes.assign(1, '?');
+    }
+    lines.push_back(bytes);
+    if (bytes.size() > columns) columns = bytes.size();
   }
   Image img(int(columns) * 8 * scale + 2 * kBorder, int(lines.size()) * 16 * scale + 2 * kBorder, kPaper);
   for (size_t r = 0; r < lines.size(); ++r)

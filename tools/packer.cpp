@@ -28,7 +28,11 @@ constexpr uint32_t kLongExtCost = 2 + 24;
 // this depth the parse gains well under a tenth of a percent.
 constexpr int kChainDepth = 48;
 
+// A match this long ends the search at a position.
+constexpr uint32_t kNiceLength = 128;
+
 constexpr int kHashBits = 16;
+constexpr uint32_t kChainWindow = 16384;  // a power of two above the longest distance
 
 // For every position: the longest match within 8192 bytes (3..256, or 0) and the longest within
 // 256 bytes up to the short form's 5 (2..5, or 0), each with a distance it is found at.
@@ -68,8 +72,28 @@ Matches FindMatches(std::span<const uint8_t> input) {
   m.shortLength.assign(n, 0);
   m.shortDistance.assign(n, 0);
   std::vector<int32_t> head(size_t(1) << kHashBits, -1);
-  std::vector<int32_t> chain(n, -1);
+  // For each of the last kChainWindow positions, how far back the previous one with the same hash
+  // is (0: none within reach). Small enough to stay in the first-level cache.
+  std::vector<uint16_t> chain(kChainWindow, 0);
   std::vector<int32_t> lastPair(65536, -1);
+
+  // Runs of one byte would flood a hash chain with places that all match exactly as far as the run
+  // goes, hiding the one place further back that goes on past it. So the places whose next three
+  // bytes are equal are kept out of the chains and looked up by run instead: at a place with r
+  // bytes of its run left, an earlier run of the same byte at least r long matches best from r
+  // bytes before its end (where the bytes after both runs are compared next); a shorter earlier
+  // run matches for its whole length.
+  std::vector<uint32_t> runLeft(n);
+  for (uint32_t i = n; i-- > 0;) runLeft[i] = (i + 1 < n && s[i] == s[i + 1]) ? runLeft[i + 1] + 1 : 1;
+  struct Run {
+    uint32_t start;
+    uint32_t length;
+    int32_t previous;  // the run of the same byte before this one, of 3 bytes or more
+  };
+  std::vector<Run> runs;
+  std::vector<int32_t> lastRun(256, -1);
+  int32_t currentRun = -1;
+  uint32_t runStart = 0;
 
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t limit = std::min(kMaxLength, n - i);
@@ -77,49 +101,83 @@ Matches FindMatches(std::span<const uint8_t> input) {
     uint32_t bestDistance = 0;
     uint32_t shortBest = 0;
     uint32_t shortDistance = 0;
-    auto offerShort = [&](uint32_t length, uint32_t distance) {
+    auto offer = [&](uint32_t length, uint32_t distance) {
+      if (length > best) {
+        best = length;
+        bestDistance = distance;
+      }
       length = std::min(length, kShortMaxLength);
       if (distance <= kShortMaxDistance && length >= 2 && length > shortBest) {
         shortBest = length;
         shortDistance = distance;
       }
     };
+    // Whether a candidate at distance d could still improve on what has been found.
+    auto wanted = [&](uint32_t d) {
+      return best < limit || (d <= kShortMaxDistance && shortBest < std::min(kShortMaxLength, limit));
+    };
+
+    if (i == 0 || s[i - 1] != s[i]) {
+      runStart = i;
+      currentRun = -1;
+      if (runLeft[i] >= 3) {
+        currentRun = static_cast<int32_t>(runs.size());
+        runs.push_back({i, runLeft[i], lastRun[s[i]]});
+        lastRun[s[i]] = currentRun;
+      }
+    }
 
     if (limit >= 2) {
       const uint32_t pair = uint32_t(s[i]) | uint32_t(s[i + 1]) << 8;
       const int32_t p = lastPair[pair];
-      if (p >= 0) offerShort(MatchLength(s + p, s + i, 2, std::min(limit, kShortMaxLength)), i - p);
+      if (p >= 0 && i - p <= kShortMaxDistance) {
+        offer(MatchLength(s + p, s + i, 2, std::min(limit, kShortMaxLength)), i - p);
+      }
       lastPair[pair] = static_cast<int32_t>(i);
     }
 
     // The previous position's match, one byte on, is still there at the same distance. Trying it
-    // first finds long runs without a chain walk and keeps each match's end at or after the one
+    // first finds long repeats without a search and keeps each match's end at or after the one
     // before, which the parse relies on.
     if (i > 0 && m.length[i - 1] >= 4) {
       const uint32_t d = m.distance[i - 1];
-      best = MatchLength(s + i - d, s + i, m.length[i - 1] - 1, limit);
-      bestDistance = d;
-      offerShort(best, d);
+      offer(MatchLength(s + i - d, s + i, m.length[i - 1] - 1, limit), d);
     }
 
-    if (limit >= 3) {
-      const uint32_t h = Hash3(s + i);
-      int32_t p = head[h];
-      for (int depth = 0; p >= 0 && depth < kChainDepth; ++depth, p = chain[p]) {
-        const uint32_t d = i - static_cast<uint32_t>(p);
-        if (d > kMaxDistance) break;
-        const bool wantShort = d <= kShortMaxDistance && shortBest < std::min(kShortMaxLength, limit);
-        if (best >= limit && !wantShort) break;
-        const uint8_t* c = s + p;
-        if (!wantShort && c[best] != s[i + best]) continue;
-        const uint32_t length = MatchLength(c, s + i, 0, limit);
-        if (length > best) {
-          best = length;
-          bestDistance = d;
-        }
-        offerShort(length, d);
+    // Inside a long repeat a search rarely finds more, and the repeat's own continuation is there.
+    const bool search = best < kNiceLength;
+    const uint32_t left = runLeft[i];
+    if (left >= 3) {
+      if (i > runStart) offer(std::min(left, limit), 1);
+      int depth = 0;
+      for (int32_t j = runs[currentRun].previous; search && j >= 0 && depth < kChainDepth;
+           j = runs[j].previous, ++depth) {
+        const Run& run = runs[j];
+        const uint32_t p = run.length >= left ? run.start + run.length - left : run.start;
+        const uint32_t d = i - p;
+        if (d > kMaxDistance || !wanted(d)) break;
+        offer(run.length >= left ? MatchLength(s + p, s + i, std::min(left, limit), limit)
+                                 : std::min(run.length, limit),
+              d);
       }
-      chain[i] = head[h];
+    } else if (limit >= 3) {
+      const uint32_t h = Hash3(s + i);
+      const int32_t newest = head[h];
+      uint32_t next = newest >= 0 ? i - static_cast<uint32_t>(newest) : 0;
+      for (int depth = 0; search && next != 0 && depth < kChainDepth; ++depth) {
+        const uint32_t d = next;
+        if (d > kMaxDistance || !wanted(d)) break;
+        const uint8_t* c = s + i - d;
+        const uint32_t step = chain[(i - d) & (kChainWindow - 1)];
+        next = step != 0 ? d + step : 0;
+        // A candidate that cannot beat the longest so far is only worth comparing for a short match.
+        if (best >= limit || c[best] != s[i + best]) {
+          if (d > kShortMaxDistance || shortBest >= std::min(kShortMaxLength, limit)) continue;
+        }
+        offer(MatchLength(c, s + i, 0, limit), d);
+      }
+      const uint32_t back = newest >= 0 ? i - static_cast<uint32_t>(newest) : 0;
+      chain[i & (kChainWindow - 1)] = static_cast<uint16_t>(back <= kMaxDistance ? back : 0);
       head[h] = static_cast<int32_t>(i);
     }
 

@@ -283,3 +283,39 @@ void DrawShadowText(Canvas& c, int x, int y, std::string_view utf8, uint8_t ink,
 int TextWidth(std::string_view utf8, int scale) { return int(ToFontBytes(utf8).size()) * 8 * scale; }
 
 }  // namespace qvbuild::art
+
+namespace qvbuild::art {
+
+int Shade(double v, int knob, int levels, int x, int y, uint32_t seed) {
+  knob = std::clamp(knob, 0, kMaxDetail);
+  // Knobs 0 .. 12: from a quarter of the shades up to all of them, posterised.
+  const int minLevels = std::max(2, levels / 4);
+  const int used = knob >= 12 ? levels : minLevels + (levels - minLevels) * knob / 12;
+  const double dither = knob <= 12 ? 0.0 : knob >= 24 ? 1.0 : (knob - 12) / 12.0;
+  const double grain = knob <= 24 ? 0.0 : (knob - 24) / 24.0 * 2.0 / levels;
+  double s = v;
+  if (grain > 0) s += grain * (Hash01(uint32_t(x), uint32_t(y), seed) - 0.5) * 2.0;
+  const int q = Quantise(s, used, dither, x, y);
+  return used == levels ? q : (q * (levels - 1) + (used - 1) / 2) / (used - 1);
+}
+
+}  // namespace qvbuild::art
+
+namespace qvbuild::art {
+
+void Gradient(Palette& pal, int first, int count, const std::vector<Rgb>& stops) {
+  if (stops.empty() || count <= 0) return;
+  for (int i = 0; i < count; ++i) {
+    const double t = count == 1 ? 0.0 : double(i) / (count - 1) * double(stops.size() - 1);
+    const size_t s = std::min(stops.size() - 1, size_t(t));
+    const size_t e = std::min(stops.size() - 1, s + 1);
+    const double f = t - double(s);
+    const Rgb a = stops[s], b = stops[e];
+    pal[size_t(first + i)] = MakeRgb(int(a.r + (b.r - a.r) * f + 0.5), int(a.g + (b.g - a.g) * f + 0.5),
+                                     int(a.b + (b.b - a.b) * f + 0.5));
+  }
+}
+
+double Profile(double x, int octaves, uint32_t seed) { return Fbm(x, 0.37, octaves, seed); }
+
+}  // namespace qvbuild::art

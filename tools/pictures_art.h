@@ -115,3 +115,23 @@ std::string ToFontBytes(std::string_view utf8);
 bool GlyphBit(uint8_t code, int gx, int gy);
 
 }  // namespace qvbuild::art
+
+namespace qvbuild::art {
+
+// How a detail knob (0 .. kMaxDetail) renders a smooth value as one of `levels` shades: low knobs
+// posterise to few shades, middle ones add shades and then ordered dither, high ones add grain.
+// More detail costs more packed bytes, close to steadily.
+constexpr int kMaxDetail = 48;
+int Shade(double v, int knob, int levels, int x, int y, uint32_t seed);
+
+}  // namespace qvbuild::art
+
+namespace qvbuild::art {
+
+// Multi-stop gradient over entries first .. first + count - 1: the stops are spread evenly.
+void Gradient(Palette& pal, int first, int count, const std::vector<Rgb>& stops);
+
+// A 1-D fractal profile in [0, 1) for skylines of hills and mountains.
+double Profile(double x, int octaves, uint32_t seed);
+
+}  // namespace qvbuild::art

@@ -10,7 +10,10 @@
 
 namespace qvbuild {
 
-using DrawFunction = void (*)(art::Canvas& canvas, art::Palette& palette, const art::Knobs& knobs);
+// The knobs of all 39 pictures (knobs[k - 1] is picture k's): the button images are cut from
+// the reader's screen and need its knobs as well as their own.
+using KnobSet = std::vector<art::Knobs>;
+using DrawFunction = void (*)(art::Canvas& canvas, art::Palette& palette, const KnobSet& knobs);
 
 struct PictureRecipe {
   uint8_t number;
@@ -22,8 +25,8 @@ struct PictureRecipe {
 // The recipe of picture k (1 .. 39), or nullptr.
 const PictureRecipe* FindRecipe(uint8_t k);
 
-// Draws picture k with the given knobs.
-PictureInfo RenderPicture(const PictureRecipe& recipe, const art::Knobs& knobs);
+// Draws a picture with the given knobs.
+PictureInfo RenderPicture(const PictureRecipe& recipe, const KnobSet& knobs);
 
 // The 800-byte header piece of a picture: width and height high byte first at 8 and 10, the
 // palette from byte 32; the bytes the reader never reads are 0.
@@ -50,7 +53,7 @@ bool FitPicture(uint8_t k, const PictureInfo& picture, std::vector<PieceFit>* pi
 std::string DescribeFit(const PieceFit& fit);
 
 // The frozen knobs of every picture, read from pictures/knobs.txt under the source directory.
-bool ReadKnobs(const std::string& sourceDir, std::vector<art::Knobs>* knobs, std::string* error);
+bool ReadKnobs(const std::string& sourceDir, KnobSet* knobs, std::string* error);
 
 // Picture 20's palette, which every picture drawn at a place on the reader's screen shares.
 void ScreenPalette(art::Palette& palette);

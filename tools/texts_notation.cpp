@@ -188,6 +188,7 @@ bool ParseNotationLine(std::string_view line, const std::string& where, int sour
 bool ParseNotation(std::string_view source, const std::string& where, TextKind kind,
                    ParsedText* text, std::string* error) {
   text->where = where;
+  text->kind = kind;
   text->lines.clear();
   if (source.size() >= 3 && source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   int number = 0;
@@ -234,37 +235,52 @@ std::string JoinNatural(const std::vector<TextLine>& lines) {
   return out;
 }
 
-bool JoinToSize(const ParsedText& text, size_t size, int maxWidth, std::string* out,
-                std::string* error) {
+bool JoinToSize(const ParsedText& text, size_t size, std::string* out, std::string* error,
+                int maxWidth) {
+  if (maxWidth <= 0) maxWidth = text.kind == TextKind::kConsole ? kConsoleWidth : kPageWidth;
   const std::string natural = JoinNatural(text.lines);
   if (natural.size() > size) {
     *error = text.where + ": " + std::to_string(natural.size()) + " bytes, " +
              std::to_string(natural.size() - size) + " more than its size of " + std::to_string(size);
     return false;
   }
+  // The missing bytes go round the pads one space at a time, so that they spread evenly,
+  // each line staying within maxWidth.
+  const size_t lineCount = text.lines.size();
+  std::vector<size_t> room(lineCount, 0);
+  std::vector<std::vector<size_t>> take(lineCount);
+  size_t total = 0;
+  for (size_t k = 0; k < lineCount; ++k) {
+    const TextLine& line = text.lines[k];
+    take[k].assign(line.pads.size(), 0);
+    const int width = WidthFor(text.kind, line.bytes);
+    if (!line.pads.empty() && width < maxWidth) room[k] = static_cast<size_t>(maxWidth - width);
+    total += room[k];
+  }
   size_t missing = size - natural.size();
+  if (total < missing) {
+    *error = text.where + ": " + std::to_string(natural.size()) + " bytes, " + std::to_string(missing) +
+             " short of its size of " + std::to_string(size) + ", and its {pad} points have room for only " +
+             std::to_string(total);
+    return false;
+  }
+  while (missing > 0) {
+    for (size_t k = 0; k < lineCount && missing > 0; ++k) {
+      for (size_t p = 0; p < take[k].size() && missing > 0 && room[k] > 0; ++p) {
+        ++take[k][p];
+        --room[k];
+        --missing;
+      }
+    }
+  }
   out->clear();
-  for (const TextLine& line : text.lines) {
+  for (size_t k = 0; k < lineCount; ++k) {
+    const TextLine& line = text.lines[k];
     std::string bytes = line.bytes;
     // Later pads first, so that the offsets of the earlier ones stay valid.
-    const int width = DrawnWidth(bytes);
-    size_t room = width < maxWidth ? static_cast<size_t>(maxWidth - width) : 0;
-    std::vector<size_t> take(line.pads.size(), 0);
-    for (size_t k = 0; k < line.pads.size() && missing > 0 && room > 0; ++k) {
-      take[k] = std::min(room, missing);
-      room -= take[k];
-      missing -= take[k];
-    }
-    for (size_t k = line.pads.size(); k-- > 0;) bytes.insert(line.pads[k], take[k], ' ');
+    for (size_t p = line.pads.size(); p-- > 0;) bytes.insert(line.pads[p], take[k][p], ' ');
     *out += bytes;
     if (line.endOfLine) *out += "\r\n";
-  }
-  if (missing > 0) {
-    *error = text.where + ": " + std::to_string(natural.size()) + " bytes, " +
-             std::to_string(size - natural.size()) + " short of its size of " +
-             std::to_string(size) + ", and its {pad} points have room for only " +
-             std::to_string(size - natural.size() - missing);
-    return false;
   }
   return true;
 }

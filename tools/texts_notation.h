@@ -40,6 +40,7 @@ struct TextLine {
 
 struct ParsedText {
   std::string where;  // the source's name, for messages
+  TextKind kind = TextKind::kPaged;
   std::vector<TextLine> lines;
 };
 
@@ -64,11 +65,11 @@ bool ParseNotationLine(std::string_view line, const std::string& where, int sour
 std::string JoinNatural(const std::vector<TextLine>& lines);
 
 // The text grown to exactly `size` bytes by spaces at its {pad} points, each line kept to
-// at most maxWidth drawn characters. The deficit is spread over the pads in order, each
-// taking what its line has room for. Fails with a message when the text is already longer
-// than size or its pads cannot take the rest.
-bool JoinToSize(const ParsedText& text, size_t size, int maxWidth, std::string* out,
-                std::string* error);
+// at most maxWidth drawn characters (0: its kind's width, 76, or 79 for console text). The
+// deficit is spread evenly over the pads, each taking what its line has room for. Fails with
+// a message when the text is already longer than size or its pads cannot take the rest.
+bool JoinToSize(const ParsedText& text, size_t size, std::string* out, std::string* error,
+                int maxWidth = 0);
 
 // Reads a whole file; false with a message naming it when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string* contents, std::string* error);

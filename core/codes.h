@@ -1,0 +1,25 @@
+// Key codes, pointer zone codes and chunk numbers that the core's modes share.
+#pragma once
+
+#include <cstdint>
+
+namespace codes {
+
+// Keys: a character code, or for an extended key the code after the 0.
+constexpr uint8_t kKeyEnter = 13, kKeyEscape = 27;
+constexpr uint8_t kKeyF2 = 60, kKeyF10 = 68;
+
+// Zones of the pointer (list slots are 1 .. P; the quit zone is the program's own).
+constexpr uint8_t kZoneSave = 44, kZoneHelp = 59, kZoneBack = 72, kZonePrevious = 73;
+constexpr uint8_t kZoneNext = 81, kZoneCorner = 101;
+
+// Chunks of the archive.
+constexpr uint16_t kMenuChunk = 4;
+constexpr uint16_t kPictureNoticeChunk = 5;
+constexpr uint16_t kHelpChunk = 9;
+constexpr uint16_t kArticleChunkBase = 19;  // article k is chunk k + 19
+
+// Picture 20 of the picture file is the graphical reader's whole screen.
+constexpr uint8_t kBackgroundPicture = 20;
+
+}  // namespace codes

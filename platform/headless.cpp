@@ -1,0 +1,352 @@
+// The headless host's script parser, its virtual clock, and its screen shots.
+#include "platform/headless.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "platform/codepage.h"
+
+namespace plat::headless {
+namespace {
+
+struct NamedKey {
+  const char* name;
+  uint8_t ascii, scan;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01},  {"Up", 0, 0x48},   {"Down", 0, 0x50},
+    {"Left", 0, 0x4B},   {"Right", 0, 0x4D}, {"Home", 0, 0x47}, {"End", 0, 0x4F},
+    {"PgUp", 0, 0x49},   {"PgDn", 0, 0x51},  {"F1", 0, 0x3B},   {"F2", 0, 0x3C},
+    {"F10", 0, 0x44},    {"Space", 32, 0x39},
+};
+
+// Scan codes of the US keyboard for the printable ASCII characters: both characters of
+// a key share its code. Characters typed some other way (the issue's accented letters,
+// typed with Alt and the keypad) come with scan code 0.
+struct KeyCap {
+  char plain, shifted;
+  uint8_t scan;
+};
+constexpr KeyCap kKeyCaps[] = {
+    {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
+    {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
+    {'-', '_', 0x0C}, {'=', '+', 0x0D}, {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
+    {'r', 'R', 0x13}, {'t', 'T', 0x14}, {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
+    {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
+    {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
+    {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
+    {'`', '~', 0x29}, {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
+    {'v', 'V', 0x2F}, {'b', 'B', 0x30}, {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
+    {'.', '>', 0x34}, {'/', '?', 0x35},
+};
+
+constexpr uint32_t kMaxWait = 86400000;
+constexpr int kMaxCoordinate = 100000;
+
+bool SameWord(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::vector<std::string_view> Split(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    size_t end = at;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+    if (end > at) words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+template <typename T>
+bool Number(std::string_view s, T minimum, T maximum, T* out) {
+  T v{};
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || v < minimum || v > maximum) return false;
+  *out = v;
+  return true;
+}
+
+bool Button(std::string_view s, uint16_t* bit) {
+  if (SameWord(s, "left")) {
+    *bit = 1;
+  } else if (SameWord(s, "right")) {
+    *bit = 2;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ShotName(std::string_view s) {
+  if (s.empty() || s == "." || s == "..") return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+  });
+}
+
+std::string KeyNames() {
+  std::string names;
+  for (const NamedKey& k : kNamedKeys) names += std::string(names.empty() ? "" : ", ") + k.name;
+  return names;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Script.
+
+bool ParseKey(std::string_view name, BiosKey* key) {
+  for (const NamedKey& k : kNamedKeys) {
+    if (SameWord(name, k.name)) {
+      *key = {k.ascii, k.scan};
+      return true;
+    }
+  }
+  char32_t c = 0;
+  if (cp::DecodeUtf8(name, &c) != name.size() || name.empty()) return false;
+  const int b = cp::FromUnicode(c);
+  // One printable character: a glyph of the code page, not a control or the space
+  // (which has its name).
+  if (b <= 0x20 || b == 0x7F) return false;
+  uint8_t scan = 0;
+  for (const KeyCap& k : kKeyCaps) {
+    if (b == static_cast<uint8_t>(k.plain) || b == static_cast<uint8_t>(k.shifted)) scan = k.scan;
+  }
+  *key = {static_cast<uint8_t>(b), scan};
+  return true;
+}
+
+bool ParseScript(std::string_view text, const std::string& fileName, std::vector<Command>* out,
+                 std::string* error) {
+  out->clear();
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  int lineNumber = 0;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto words = Split(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    const auto fail = [&](const std::string& why) {
+      *error = fileName + ":" + std::to_string(lineNumber) + ": " + why;
+      return false;
+    };
+    Command c;
+    c.line = lineNumber;
+    const std::string_view verb = words[0];
+    const size_t args = words.size() - 1;
+    if (SameWord(verb, "key")) {
+      c.op = Op::kKey;
+      if (args != 1) return fail("key: expected one key name or one character");
+      if (!ParseKey(words[1], &c.key)) {
+        return fail("key: unknown key '" + std::string(words[1]) + "' (" + KeyNames() +
+                    ", or one printable character of the code page)");
+      }
+    } else if (SameWord(verb, "move")) {
+      c.op = Op::kMove;
+      if (args != 2 || !Number(words[1], -kMaxCoordinate, kMaxCoordinate, &c.x) ||
+          !Number(words[2], -kMaxCoordinate, kMaxCoordinate, &c.y)) {
+        return fail("move: expected two whole numbers X Y");
+      }
+    } else if (SameWord(verb, "down") || SameWord(verb, "up") || SameWord(verb, "click")) {
+      c.op = SameWord(verb, "down") ? Op::kDown : SameWord(verb, "up") ? Op::kUp : Op::kClick;
+      if (args != 1 || !Button(words[1], &c.button)) {
+        return fail(std::string(verb) + ": expected left or right");
+      }
+    } else if (SameWord(verb, "wait")) {
+      c.op = Op::kWait;
+      if (args != 1 || !Number(words[1], uint32_t{0}, kMaxWait, &c.ms)) {
+        return fail("wait: expected milliseconds from 0 to " + std::to_string(kMaxWait));
+      }
+    } else if (SameWord(verb, "shot")) {
+      c.op = Op::kShot;
+      if (args != 1 || !ShotName(words[1])) {
+        return fail("shot: expected one name of letters, digits, '.', '_' and '-'");
+      }
+      c.name = std::string(words[1]);
+    } else {
+      return fail("unknown command '" + std::string(verb) +
+                  "' (key, move, down, up, click, wait, shot, or # for a comment)");
+    }
+    out->push_back(std::move(c));
+  }
+  return true;
+}
+
+bool ParseClock(std::string_view text, uint32_t* msOfDay) {
+  const size_t a = text.find(':');
+  const size_t b = a == std::string_view::npos ? a : text.find(':', a + 1);
+  if (b == std::string_view::npos) return false;
+  uint32_t h = 0, m = 0, s = 0;
+  const auto part = [](std::string_view p, uint32_t maximum, uint32_t* v) {
+    return p.size() >= 1 && p.size() <= 2 && Number(p, uint32_t{0}, maximum, v);
+  };
+  if (!part(text.substr(0, a), 23, &h) || !part(text.substr(a + 1, b - a - 1), 59, &m) ||
+      !part(text.substr(b + 1), 59, &s)) {
+    return false;
+  }
+  *msOfDay = ((h * 60 + m) * 60 + s) * 1000;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Shots.
+
+bool WritePng(const Machine& m, const std::string& path, std::string* error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<uint8_t> row(640 * 3);
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 640, 480, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const auto& e = m.dac.rgb[m.frame[static_cast<size_t>(y) * 640 + x]];
+        for (int c = 0; c < 3; ++c) row[x * 3 + c] = Level8(e[c]);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) *error = "cannot write " + path;
+  return ok;
+}
+
+bool WriteShot(const Machine& m, const std::string& folder, const std::string& name, std::string* error) {
+  const std::string base = (folder.empty() ? std::string(".") : folder) + "/" + name;
+  if (m.mode == VideoMode::kGraphics) return WritePng(m, base + ".png", error);
+  return WriteFile(base + ".txt", TextScreenLines(m), error) && WriteFile(base + ".attr", AttributeLines(m), error);
+}
+
+// ---------------------------------------------------------------------------
+// Engine.
+
+void Engine::Load(std::vector<Command> commands, uint32_t startMsOfDay, std::string shotFolder) {
+  commands_ = std::move(commands);
+  startMsOfDay_ = startMsOfDay;
+  shotFolder_ = std::move(shotFolder);
+  now_ = due_ = lastEffect_ = 0;
+  next_ = 0;
+  clickHeld_ = false;
+  error_.clear();
+}
+
+uint32_t Engine::MillisecondsOfDay() const {
+  return static_cast<uint32_t>((startMsOfDay_ + now_) % 86400000u);
+}
+
+uint64_t Engine::QuietDeadline() const { return std::max(lastEffect_, due_) + kQuietEnd; }
+
+Status Engine::Run(Machine& m, bool keyboardQuery) {
+  while (next_ < commands_.size() && now_ >= due_) {
+    const Command& c = commands_[next_];
+    switch (c.op) {
+      case Op::kKey:
+        if (!PushKey(m, c.key)) return Status::kRunning;  // waits for room in the buffer
+        break;
+      case Op::kMove:
+        if (m.mode == VideoMode::kGraphics) {
+          MouseSetPosition(m, c.x, c.y);
+        } else {
+          MouseSetPosition(m, (c.x - 1) * 8, (c.y - 1) * 8);
+        }
+        break;
+      case Op::kDown:
+        m.mouse.buttons |= c.button;
+        break;
+      case Op::kUp:
+        m.mouse.buttons &= static_cast<uint16_t>(~c.button);
+        break;
+      case Op::kClick:
+        if (!clickHeld_) {
+          m.mouse.buttons |= c.button;
+          clickHeld_ = true;
+          due_ = now_ + kClickHold;
+          continue;
+        }
+        m.mouse.buttons &= static_cast<uint16_t>(~c.button);
+        clickHeld_ = false;
+        break;
+      case Op::kWait:
+        due_ = now_ + c.ms;
+        break;
+      case Op::kShot:
+        // Only when the program asks for a key and has none left: it has handled every
+        // key before the shot and drawn what they made.
+        if (!keyboardQuery || KeyWaiting(m)) return Status::kRunning;
+        if (!WriteShot(m, shotFolder_, c.name, &error_)) return Status::kFailed;
+        break;
+    }
+    lastEffect_ = now_;
+    ++next_;
+  }
+  if (next_ >= commands_.size() && now_ >= QuietDeadline()) return Status::kInputEnded;
+  return Status::kRunning;
+}
+
+Status Engine::Query(Machine& m, QueryKind kind) {
+  now_ += 1;
+  return Run(m, kind == QueryKind::kKeyboard);
+}
+
+Status Engine::Delay(Machine& m, uint32_t ms) {
+  now_ += ms;
+  return Run(m, false);
+}
+
+Status Engine::WaitForKey(Machine& m) {
+  for (;;) {
+    if (KeyWaiting(m)) return Status::kRunning;
+    // Between now and the next moment that something is due, every query would find
+    // the same empty buffer: move the clock there at once.
+    uint64_t target = now_ + 1;
+    if (next_ < commands_.size()) {
+      target = std::max(target, due_);
+    } else {
+      target = std::max(target, QuietDeadline());
+    }
+    now_ = target;
+    const Status s = Run(m, true);
+    if (s != Status::kRunning) return s;
+  }
+}
+
+}  // namespace plat::headless

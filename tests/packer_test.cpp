@@ -1,0 +1,448 @@
+// Tests of the packer: round trips through UnpackChunk, planted matches, the parse's optimality, qvpack.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/unpack.h"
+#include "tools/packer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Hungarian-looking running text in code page 437, from a fixed word list and a seeded generator:
+// common words come often, lines are broken with CR LF near 70 columns.
+Bytes MagazineText(size_t size, uint32_t seed) {
+  static const char* const kWords[] = {
+      "a",        "az",      "e's",     "hogy",     "nem",      "is",       "egy",     "de",
+      "meg",      "csak",    "ma'r",    "mi",       "volt",     "van",      "lesz",    "ke'pernyo:",
+      "ja'te'k",  "program", "ge'p",    "lemez",    "u'jsa'g",  "cikk",     "olvaso'", "szerkeszto'",
+      "billentyu:", "mindig", "nagyon", "ezt",      "azt",      "itt",      "ott",     "mert",
+      "amikor",   "ahol",    "minden",  "semmi",    "valami",   "vila'g",   "ember",   "e'v",
+      "szeretne'nk", "tudja", "lehet",  "ke'sz",    "jo'",      "rossz",    "u'j",     "re'gi",
+      "ko:nyv",   "zene",    "grafika", "hang",     "szí'n",    "betu:",    "sor",     "oldal",
+      "menu:",    "ablak",   "egér",    "ga'rdony", "magyar",   "o:sszes",  "kiado'",  "szoftver",
+      "fejleszte's", "verzio'", "hiba", "megolda's", "ke'rde's", "va'lasz", "levél",  "ba'tor",
+      "ko:szo:nju:k", "tova'bb", "elo:szo:r", "ve'gu:l", "persze", "ta'n",    "mostana'ban", "ku:lo:nben",
+  };
+  constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
+  auto encode = [](const char* w, Bytes* out) {
+    for (const char* p = w; *p; ++p) {
+      const char c = *p;
+      const char mark = p[1];
+      if (mark == '\'' || mark == ':') {
+        uint8_t b = static_cast<uint8_t>(c);
+        if (mark == '\'') {
+          b = c == 'a' ? 0xA0 : c == 'e' ? 0x82 : c == 'i' ? 0xA1 : c == 'o' ? 0xA2 : c == 'u' ? 0xA3 : b;
+        } else {
+          b = c == 'o' ? 0x94 : c == 'u' ? 0x81 : b;
+        }
+        out->push_back(b);
+        ++p;
+      } else {
+        out->push_back(static_cast<uint8_t>(c));
+      }
+    }
+  };
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Bytes text;
+  size_t column = 0;
+  bool sentenceStart = true;
+  while (text.size() < size) {
+    Bytes word;
+    const double u = unit(rng);
+    encode(kWords[static_cast<size_t>(u * u * u * kCount)], &word);
+    if (sentenceStart && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<uint8_t>(word[0] - 32);
+    sentenceStart = false;
+    const uint32_t r = rng() % 100;
+    if (r < 8) {
+      word.push_back('.');
+      sentenceStart = true;
+    } else if (r < 14) {
+      word.push_back(',');
+    } else if (r < 15) {
+      word.push_back('!');
+      sentenceStart = true;
+    }
+    if (column + word.size() > 70) {
+      text.push_back('\r');
+      text.push_back('\n');
+      column = 0;
+      if (rng() % 8 == 0) {
+        text.push_back('\r');
+        text.push_back('\n');
+      }
+    } else if (column > 0) {
+      text.push_back(' ');
+      ++column;
+    }
+    text.insert(text.end(), word.begin(), word.end());
+    column += word.size();
+  }
+  text.resize(size);
+  return text;
+}
+
+Bytes RandomBytes(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b(size);
+  for (uint8_t& x : b) x = static_cast<uint8_t>(rng());
+  return b;
+}
+
+// The items of a valid stream with the output position each starts at.
+struct Item {
+  char kind;  // 'L' literal, 'S' short, 'M' long, 'X' long with count byte
+  uint32_t at;
+  uint32_t length;
+  uint32_t distance;
+};
+
+std::vector<Item> Items(const Bytes& s) {
+  std::vector<Item> items;
+  size_t at = 2;
+  uint32_t flags = s[0] | s[1] << 8;
+  int left = 16;
+  uint32_t produced = 0;
+  auto bit = [&] {
+    const uint32_t b = flags & 1;
+    flags >>= 1;
+    if (--left == 0) {
+      flags = s.at(at) | s.at(at + 1) << 8;
+      at += 2;
+      left = 16;
+    }
+    return b;
+  };
+  for (;;) {
+    if (bit()) {
+      items.push_back({'L', produced, 1, 0});
+      ++at;
+      ++produced;
+      continue;
+    }
+    Item item{'S', produced, 0, 0};
+    if (bit() == 0) {
+      const uint32_t high = bit();
+      item.length = 2 + 2 * high + bit();
+      item.distance = 256 - s.at(at++);
+    } else {
+      const uint32_t lo = s.at(at);
+      const uint32_t hi = s.at(at + 1);
+      at += 2;
+      item.distance = 8192 - ((hi >> 3) << 8 | lo);
+      item.kind = 'M';
+      item.length = (hi & 7) + 2;
+      if ((hi & 7) == 0) {
+        const uint32_t c = s.at(at++);
+        if (c == 0) return items;
+        if (c == 1) continue;
+        item.kind = 'X';
+        item.length = c + 1;
+      }
+    }
+    items.push_back(item);
+    produced += item.length;
+  }
+}
+
+uint64_t ItemBits(const Item& item) {
+  switch (item.kind) {
+    case 'L':
+      return 9;
+    case 'S':
+      return 12;
+    case 'M':
+      return 18;
+    default:
+      return 26;
+  }
+}
+
+// The cheapest parse over every match there is, found by trying every distance at every position.
+uint64_t ExhaustiveOptimalBits(const Bytes& text) {
+  const size_t n = text.size();
+  std::vector<uint64_t> best(n + 1, 0);
+  for (size_t i = n; i-- > 0;) {
+    best[i] = 9 + best[i + 1];
+    for (size_t d = 1; d <= std::min<size_t>(i, 8192); ++d) {
+      size_t l = 0;
+      while (l < 256 && i + l < n && text[i + l] == text[i + l - d]) ++l;
+      for (size_t length = 2; length <= l; ++length) {
+        uint64_t cost;
+        if (length <= 5 && d <= 256) {
+          cost = 12;
+        } else if (length == 2) {
+          continue;
+        } else {
+          cost = length <= 9 ? 18 : 26;
+        }
+        best[i] = std::min(best[i], cost + best[i + length]);
+      }
+    }
+  }
+  return best[0];
+}
+
+void ExpectRoundTrip(const Bytes& input, const Bytes& packed) {
+  auto destination = std::make_unique<uint8_t[]>(input.size());
+  const UnpackResult r = UnpackChunk(packed.data(), static_cast<uint32_t>(packed.size()), destination.get(),
+                                     static_cast<uint32_t>(input.size()));
+  EXPECT_TRUE(r.complete);
+  EXPECT_EQ(r.consumed, packed.size());
+  ASSERT_EQ(r.produced, input.size());
+  EXPECT_TRUE(std::equal(input.begin(), input.end(), destination.get()));
+  const qvpack::StreamStats stats = qvpack::Analyse(packed);
+  EXPECT_TRUE(stats.complete);
+  EXPECT_EQ(stats.packed, packed.size());
+  EXPECT_EQ(stats.unpacked, input.size());
+}
+
+struct Input {
+  const char* name;
+  Bytes bytes;
+};
+
+std::vector<Input> RoundTripInputs() {
+  Bytes periods;
+  for (uint32_t period = 1; period <= 20; ++period) {
+    for (uint32_t i = 0; i < 700; ++i) periods.push_back(static_cast<uint8_t>('a' + i % period));
+  }
+  Bytes rising;
+  for (int i = 0; i < 30000; ++i) rising.push_back(static_cast<uint8_t>(i));
+  Bytes pixels;  // rows of flat colour with noise, like a drawn picture
+  std::mt19937 rng(5);
+  for (int row = 0; row < 200; ++row) {
+    for (int x = 0; x < 320; ++x) pixels.push_back(static_cast<uint8_t>(x / 40 + (rng() % 16 == 0 ? rng() : 0)));
+  }
+  Bytes mixed = MagazineText(9000, 3);
+  const Bytes noise = RandomBytes(9000, 4);
+  mixed.insert(mixed.end(), noise.begin(), noise.end());
+  const Bytes again = MagazineText(9000, 3);
+  mixed.insert(mixed.end(), again.begin(), again.end());
+  return {
+      {"empty", {}},
+      {"one byte", {0x41}},
+      {"two equal bytes", {0x41, 0x41}},
+      {"three equal bytes", {0, 0, 0}},
+      {"random", RandomBytes(10000, 1)},
+      {"text", MagazineText(20000, 2)},
+      {"text of 60000 bytes", MagazineText(60000, 8)},
+      {"long run", Bytes(100000, 0)},
+      {"short periods", periods},
+      {"rising bytes", rising},
+      {"pixels", pixels},
+      {"text, noise and the same text more than 8192 bytes later", mixed},
+  };
+}
+
+TEST(Packer, RoundTripsThroughTheUnpacker) {
+  for (const Input& input : RoundTripInputs()) {
+    SCOPED_TRACE(input.name);
+    const Bytes optimal = qvpack::Pack(input.bytes);
+    const Bytes greedy = qvpack::PackGreedy(input.bytes);
+    ExpectRoundTrip(input.bytes, optimal);
+    ExpectRoundTrip(input.bytes, greedy);
+    // The parse weighs every choice that greedy makes; only the last flag word can differ.
+    EXPECT_LE(optimal.size(), greedy.size() + 2);
+  }
+}
+
+// A match planted in random bytes (where nothing else repeats) at one distance and length; the
+// packer has to find it and say it with exactly that distance and length. (Within 256 bytes, a
+// length of 10 is cheaper as two short matches, so the long ones are planted further back.)
+TEST(Packer, FindsPlantedMatchesAtTheirExactDistanceAndLength) {
+  struct Case {
+    uint32_t distance;
+    uint32_t length;
+    char kind;
+  };
+  const std::vector<Case> cases = {
+      {1, 256, 'X'}, {1, 2, 'S'},   {256, 2, 'S'},   {256, 5, 'S'},    {257, 3, 'M'},     {257, 9, 'M'},
+      {1000, 10, 'X'}, {257, 5, 'M'}, {8192, 3, 'M'}, {8192, 10, 'X'}, {8192, 256, 'X'}, {4000, 200, 'X'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "distance " << c.distance << ", length " << c.length);
+    Bytes text = RandomBytes(c.distance + 300 + c.length, c.distance * 31 + c.length);
+    const uint32_t at = c.distance + 100;
+    // The copy must not grow by a byte on either side.
+    text[at - 1] = static_cast<uint8_t>(text[at - 1 - c.distance] + 1);
+    for (uint32_t i = 0; i < c.length; ++i) text[at + i] = text[at + i - c.distance];
+    text[at + c.length] = static_cast<uint8_t>(text[at + c.length - c.distance] + 1);
+    const Bytes packed = qvpack::Pack(text);
+    ExpectRoundTrip(text, packed);
+    const std::vector<Item> items = Items(packed);
+    const auto found = std::find_if(items.begin(), items.end(), [&](const Item& item) { return item.at == at; });
+    ASSERT_NE(found, items.end()) << "no item starts at the planted copy";
+    EXPECT_EQ(found->kind, c.kind);
+    EXPECT_EQ(found->length, c.length);
+    EXPECT_EQ(found->distance, c.distance);
+  }
+}
+
+TEST(Packer, TextUsesEveryItemKind) {
+  const Bytes text = MagazineText(48000, 12);
+  const qvpack::StreamStats stats = qvpack::Analyse(qvpack::Pack(text));
+  EXPECT_TRUE(stats.complete);
+  EXPECT_GT(stats.literals, 0u);
+  EXPECT_GT(stats.shortMatches, 0u);
+  EXPECT_GT(stats.longMatches, 0u);
+  EXPECT_GT(stats.longExtMatches, 0u);
+  EXPECT_EQ(stats.noOps, 0u);
+}
+
+TEST(Packer, OptimalParseIsFivePercentSmallerThanGreedyOnText) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    const Bytes text = MagazineText(30000, seed);
+    const size_t optimal = qvpack::Pack(text).size();
+    const size_t greedy = qvpack::PackGreedy(text).size();
+    EXPECT_LE(optimal * 100, greedy * 95) << "seed " << seed << ": " << optimal << " against " << greedy;
+  }
+}
+
+// On inputs small enough that the match finder sees every earlier occurrence, the parse has to
+// reach the cost of an exhaustive search over all matches.
+TEST(Packer, ParseCostsNoMoreThanAnExhaustiveSearch) {
+  Bytes runs;
+  for (int k = 0; k < 12; ++k) runs.insert(runs.end(), 3 + k * 5, static_cast<uint8_t>('a' + k % 3));
+  Bytes mixed = MagazineText(300, 9);
+  mixed.insert(mixed.end(), 40, ' ');
+  const Bytes noise = RandomBytes(200, 2);
+  mixed.insert(mixed.end(), noise.begin(), noise.end());
+  mixed.insert(mixed.end(), mixed.begin() + 20, mixed.begin() + 120);
+  const std::vector<Input> inputs = {
+      {"text", MagazineText(700, 4)}, {"runs", runs}, {"mixed", mixed}, {"pixels", RoundTripInputs()[10].bytes}};
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.name);
+    const Bytes text(input.bytes.begin(), input.bytes.begin() + std::min<size_t>(input.bytes.size(), 900));
+    const Bytes packed = qvpack::Pack(text);
+    ExpectRoundTrip(text, packed);
+    uint64_t bits = 0;
+    for (const Item& item : Items(packed)) bits += ItemBits(item);
+    EXPECT_EQ(bits, ExhaustiveOptimalBits(text));
+  }
+}
+
+TEST(Analyse, CountsTheItemsOfKnownStreams) {
+  struct Case {
+    const char* name;
+    Bytes stream;
+    qvpack::StreamStats expected;
+  };
+  const std::vector<Case> cases = {
+      {"ababab", {0x93, 0x00, 0x41, 0x42, 0xFE, 0x00, 0x00, 0x00}, {8, 6, 2, 1, 0, 0, 0, true}},
+      {"count byte and no-op",
+       {0x15, 0x05, 0x78, 0xFF, 0xF8, 0x09, 0x00, 0x00, 0x01, 0xFD, 0x00, 0x00, 0x00, 0xEE, 0xEE},
+       {13, 14, 1, 1, 0, 1, 1, true}},
+      {"long match", {0xFF, 0xFF, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B,
+                      0x4C, 0x4D, 0x4E, 0x4F, 0x0A, 0x00, 0x50, 0xF0, 0xFD, 0x00, 0x00, 0x00},
+       {25, 23, 16, 0, 1, 0, 0, true}},
+      {"breaks off before the end code", {0x93, 0x00, 0x41, 0x42, 0xFE, 0x00, 0x00}, {7, 6, 2, 1, 0, 0, 0, false}},
+      {"reaches before the start", {0x00, 0x00, 0xFE, 0x00, 0x00, 0x00}, {3, 0, 0, 0, 0, 0, 0, false}},
+      {"no flag word", {0x01}, {0, 0, 0, 0, 0, 0, 0, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qvpack::StreamStats s = qvpack::Analyse(c.stream);
+    EXPECT_EQ(s.packed, c.expected.packed);
+    EXPECT_EQ(s.unpacked, c.expected.unpacked);
+    EXPECT_EQ(s.literals, c.expected.literals);
+    EXPECT_EQ(s.shortMatches, c.expected.shortMatches);
+    EXPECT_EQ(s.longMatches, c.expected.longMatches);
+    EXPECT_EQ(s.longExtMatches, c.expected.longExtMatches);
+    EXPECT_EQ(s.noOps, c.expected.noOps);
+    EXPECT_EQ(s.complete, c.expected.complete);
+  }
+}
+
+// ---- The qvpack command.
+
+class QvpackCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    if (bin == nullptr || *bin == '\0') bin = QV_BUILD_BIN_DIR;
+    qvpack_ = std::filesystem::path(bin) / "qvpack";
+    ASSERT_TRUE(std::filesystem::exists(qvpack_)) << qvpack_;
+    dir_ = std::filesystem::path(testing::TempDir()) /
+           ("qvpack_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Runs qvpack with the arguments; answers its exit code, its standard error in *err.
+  int Run(const std::string& args, std::string* err = nullptr) {
+    const std::filesystem::path errFile = dir_ / "stderr.txt";
+    const std::string command = qvpack_.string() + " " + args + " >" + (dir_ / "stdout.txt").string() + " 2>" +
+                                errFile.string();
+    const int status = std::system(command.c_str());
+    if (err) *err = ReadText(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  static std::string ReadText(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  static void Write(const std::string& path, const Bytes& data) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  }
+
+  std::filesystem::path qvpack_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(QvpackCommand, PacksAndUnpacksAFile) {
+  const Bytes text = MagazineText(50000, 6);
+  Write(Path("text.txt"), text);
+  ASSERT_EQ(Run("pack " + Path("text.txt") + " " + Path("text.pk")), 0);
+  ASSERT_EQ(Run("unpack " + Path("text.pk") + " " + Path("text.out")), 0);
+  const std::string back = ReadText(Path("text.out"));
+  EXPECT_EQ(Bytes(back.begin(), back.end()), text);
+  EXPECT_LT(std::filesystem::file_size(Path("text.pk")), text.size() / 2);
+  ASSERT_EQ(Run("stat " + Path("text.pk")), 0);
+  const std::string report = ReadText(dir_ / "stdout.txt");
+  EXPECT_NE(report.find("unpacked        50000 bytes"), std::string::npos) << report;
+}
+
+TEST_F(QvpackCommand, BadArgumentsGiveUsageAndExitCode2) {
+  for (const char* args : {"", "squash a b", "pack onlyone", "unpack a b c", "stat", "stat a b"}) {
+    SCOPED_TRACE(args);
+    std::string err;
+    EXPECT_EQ(Run(args, &err), 2);
+    EXPECT_NE(err.find("usage: qvpack"), std::string::npos) << err;
+  }
+}
+
+TEST_F(QvpackCommand, BrokenStreamWritesNothingAndSaysWhy) {
+  Bytes packed = qvpack::Pack(MagazineText(5000, 7));
+  packed.pop_back();  // the end code's last byte is missing
+  Write(Path("cut.pk"), packed);
+  std::string err;
+  EXPECT_EQ(Run("unpack " + Path("cut.pk") + " " + Path("cut.out"), &err), 1);
+  EXPECT_FALSE(std::filesystem::exists(Path("cut.out")));
+  EXPECT_NE(err.find(Path("cut.pk")), std::string::npos) << err;
+  EXPECT_NE(err.find("no end code"), std::string::npos) << err;
+}
+
+TEST_F(QvpackCommand, MissingInputNamesTheFile) {
+  std::string err;
+  EXPECT_EQ(Run("pack " + Path("absent.txt") + " " + Path("x.pk"), &err), 1);
+  EXPECT_NE(err.find(Path("absent.txt")), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot open"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(Path("x.pk")));
+}
+
+}  // namespace

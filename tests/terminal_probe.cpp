@@ -1,0 +1,89 @@
+// A small program on the terminal host for the tmux test: draws a screen in colour with
+// the letters, echoes keys and the mouse, runs COMSPEC on s, fades on g, quits on q.
+#include <cstdio>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/dos.h"
+#include "platform/host_terminal.h"
+#include "platform/machine.h"
+
+namespace {
+
+void WriteAt(uint8_t column, uint8_t row, uint8_t attr, const std::string& utf8) {
+  std::string bytes, error;
+  if (!cp::FromUtf8(utf8, &bytes, &error)) bytes = "?";
+  dos::ConSetTextAttr(attr);
+  dos::ConGotoXY(column, row);
+  dos::ConWrite(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+}
+
+std::string Hex2(unsigned v) {
+  char s[8];
+  std::snprintf(s, sizeof s, "%02X", v & 0xFF);
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dos::Boot({"txtread", 200000, argc, argv});
+  plat::Machine& m = plat::M();
+  m.host = plat::MakeTerminalHost();
+  if (!plat::TerminalHasMouse()) m.mouse.installed = false;
+  dos::SetVideoMode(3);
+  dos::SetCursorShape(0x2607);
+  const bool mouse = dos::MouseFn0Reset() != 0;
+
+  WriteAt(1, 1, 0x1B, "┌──────────────────────────────┐");
+  WriteAt(1, 2, 0x1B, "│");
+  WriteAt(3, 2, 0x1E, "Árvíztűrő tükörfúrógép ŐŰ");
+  WriteAt(32, 2, 0x1B, "│");
+  WriteAt(1, 3, 0x1B, "└──────────────────────────────┘");
+  WriteAt(1, 5, 0x07, "grey");
+  WriteAt(10, 5, 0x8F, "blink");
+  WriteAt(1, 10, 0x07, "key -- --");
+  WriteAt(1, 11, 0x07, mouse ? "mouse ready" : "no mouse");
+  if (mouse) dos::MouseFn1Show();
+
+  uint16_t lastButtons = 0xFFFF, lastX = 0xFFFF, lastY = 0xFFFF;
+  for (;;) {
+    if (dos::KeyPressed()) {
+      const uint8_t key = dos::ReadKey();
+      const uint8_t ext = key == 0 ? dos::ReadKey() : 0;
+      WriteAt(1, 10, 0x07, "key " + Hex2(key) + " " + Hex2(ext));
+      if (key == 'q') break;
+      if (key == 's') {
+        dos::MouseFn2Hide();
+        dos::ConSetTextAttr(0x07);
+        dos::ConClrScr();
+        dos::SetCursorShape(0x0506);
+        const int result = dos::Exec(dos::GetEnv("COMSPEC"), "");
+        dos::SetCursorShape(0x2607);
+        if (mouse) dos::MouseFn1Show();
+        WriteAt(1, 1, 0x1B, "┌──────────────────────────────┐");
+        WriteAt(1, 12, 0x07, "shell " + Hex2(static_cast<unsigned>(result)));
+      }
+      if (key == 'g') {
+        // Light grey through DAC entry 7, as a fade leaves it.
+        dos::PortOut(0x3C8, 7);
+        for (int i = 0; i < 3; ++i) dos::PortOut(0x3C9, 20);
+      }
+    }
+    uint16_t buttons, x, y;
+    dos::MouseFn3Status(&buttons, &x, &y);
+    if (mouse && (buttons != lastButtons || x != lastX || y != lastY)) {
+      lastButtons = buttons;
+      lastX = x;
+      lastY = y;
+      dos::MouseFn2Hide();
+      WriteAt(1, 11, 0x07, "mouse " + std::to_string(x) + " " + std::to_string(y) + " " +
+                               std::to_string(buttons) + "    ");
+      dos::MouseFn1Show();
+    }
+  }
+  dos::ConSetTextAttr(0x07);
+  dos::ConClrScr();
+  WriteAt(1, 1, 0x07, "Viszontlátásra!\r\n");
+  dos::Halt(0);
+}

@@ -1,0 +1,386 @@
+// Builds every chunk of the text archive from issue/, packs it and fits it to the ChunkDirectory.
+#include "tools/build_texts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <span>
+
+#include "archive/unpack.h"
+#include "tools/packer.h"
+#include "tools/texts_articles.h"
+#include "tools/texts_notation.h"
+#include "tools/texts_screens.h"
+
+namespace qvbuild {
+namespace {
+
+constexpr uint16_t kFirstArticleChunk = 20;
+constexpr int kVariants = 16;  // draws of a generated article tried before the build gives up
+constexpr size_t kTextBufferBytes = 60000;
+
+// Sums that the directory's printed rows fix for the rows chosen from the content.
+constexpr uint32_t kPackedSumLow = 590360;   // chunks 21 … 160
+constexpr uint32_t kPackedSumHigh = 225670;  // chunks 162 … 226
+constexpr uint32_t kFreeUnpackedSum = 1542815;
+
+// Rows whose values the readers' documentation prints: they never move.
+bool FixedRow(int n) { return n <= 20 || n == 161 || n == 227; }
+
+std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::vector<uint8_t> PackBytes(const std::string& text) {
+  return qvpack::Pack(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::string ChunkName(int n) {
+  if (n >= kFirstArticleChunk) return "chunk " + std::to_string(n) + " (article " + std::to_string(n - 19) + ")";
+  return "chunk " + std::to_string(n);
+}
+
+// The stream decodes to exactly the text, reading nothing past its budget.
+bool CheckStream(int n, const std::string& text, const std::vector<uint8_t>& packed, size_t budget,
+                 std::string* error) {
+  std::vector<uint8_t> padded(packed);
+  padded.resize(std::max(budget, packed.size()), 0);
+  std::vector<uint8_t> out(kTextBufferBytes);
+  const UnpackResult r = UnpackChunk(padded.data(), static_cast<uint32_t>(budget), out.data(),
+                                     static_cast<uint32_t>(out.size()));
+  if (!r.complete || r.produced != text.size() || r.consumed > budget ||
+      !std::equal(text.begin(), text.end(), out.begin())) {
+    *error = ChunkName(n) + ": the packed stream does not unpack to its text (produced " +
+             std::to_string(r.produced) + " of " + std::to_string(text.size()) + ")";
+    return false;
+  }
+  return true;
+}
+
+std::string TooBig(int n, size_t packed, size_t budget, size_t unpacked) {
+  return ChunkName(n) + ": packed " + std::to_string(packed) + " bytes, budget " +
+         std::to_string(budget) + "; unpacked " + std::to_string(unpacked) + " of " +
+         std::to_string(UnpackedSize[n]) + " in the directory";
+}
+
+struct Sources {
+  std::string dir;
+  std::array<ArticlePool, kSectionCount> pools;
+};
+
+bool ReadText(const std::string& dir, const std::string& name, TextKind kind, ParsedText* text,
+              std::string* error) {
+  return ParseNotationFile(dir + "/" + name, name, kind, text, error);
+}
+
+// One article's place in the issue.
+struct ArticleSlot {
+  int article = 0;
+  int section = 0;
+  const MenuEntry* entry = nullptr;
+};
+
+int ChunkOf(int article) { return article + 19; }
+
+// Tentative size of a generated article in planning: spread over the pool's range by a hash of
+// the article number, so that a section's articles differ in length.
+size_t TentativeSize(const ArticlePool& pool, int article) {
+  uint32_t h = static_cast<uint32_t>(article) * 2654435761u;
+  h ^= h >> 13;
+  const size_t lo = pool.style.sizeMin, hi = std::max(pool.style.sizeMin, pool.style.sizeMax);
+  return lo + h % (hi - lo + 1);
+}
+
+}  // namespace
+
+bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* built, std::string* error) {
+  *built = BuiltTexts{};
+  auto& chunks = built->chunks;
+
+  // Chunks 1 … 3: the start screens.
+  static const char* screens[] = {"screens/title.scr", "screens/credits.scr", "screens/moving.scr"};
+  for (int n = 1; n <= 3; ++n) {
+    std::string source;
+    if (!ReadWholeFile(sourceDir + "/" + screens[n - 1], &source, error)) return false;
+    if (!ParseScreen(source, screens[n - 1], &chunks[n].text, error)) return false;
+    chunks[n].where = screens[n - 1];
+  }
+  // Chunks 4 … 9: main menu, picture notice, farewell screen and text, the empty chunk, help.
+  struct Fixed {
+    int chunk;
+    const char* name;
+    TextKind kind;
+  };
+  static const Fixed fixed[] = {{4, "texts/mainmenu.txt", TextKind::kPaged},
+                                {5, "texts/notice.txt", TextKind::kPaged},
+                                {6, "texts/farewell_screen.txt", TextKind::kConsole},
+                                {7, "texts/farewell_text.txt", TextKind::kConsole},
+                                {9, "texts/help.txt", TextKind::kPaged}};
+  for (const Fixed& f : fixed) {
+    ParsedText text;
+    if (!ReadText(sourceDir, f.name, f.kind, &text, error)) return false;
+    // The main menu's item scan breaks a line at its 76th character: keep its lines shorter.
+    if (!JoinToSize(text, UnpackedSize[f.chunk], &chunks[f.chunk].text, error, f.chunk == 4 ? kPageWidth - 1 : 0))
+      return false;
+    chunks[f.chunk].where = f.name;
+  }
+  chunks[8].where = "(empty)";
+
+  // Chunks 10 … 19: the section menus.
+  std::vector<ArticleSlot> slots;
+  for (int s = 1; s <= kSectionCount; ++s) {
+    const std::string name = "menus/section" + Two(s) + ".txt";
+    std::string source;
+    if (!ReadWholeFile(sourceDir + "/" + name, &source, error)) return false;
+    SectionMenu& menu = built->menus[static_cast<size_t>(s - 1)];
+    if (!ParseSectionMenu(source, name, &menu, error)) return false;
+    const bool lastLineEnds = UnpackedSize[s + 9] == menu.entries.size() * kMenuLineBytes;
+    chunks[s + 9].text = SectionMenuChunk(menu, lastLineEnds);
+    chunks[s + 9].where = name;
+    if (chunks[s + 9].text.size() != UnpackedSize[s + 9]) {
+      *error = name + ": " + std::to_string(menu.entries.size()) + " entries make " +
+               std::to_string(chunks[s + 9].text.size()) + " bytes; the directory says " +
+               std::to_string(UnpackedSize[s + 9]) + " (" + std::to_string(kSectionEntryCount[s - 1]) +
+               " entries)";
+      return false;
+    }
+    for (const MenuEntry& entry : menu.entries) {
+      if (entry.kind != '1') continue;
+      slots.push_back({static_cast<int>(slots.size()) + 1, s, &entry});
+    }
+    const std::string poolName = "pools/section" + Two(s) + ".txt";
+    if (!ReadWholeFile(sourceDir + "/" + poolName, &source, error)) return false;
+    if (!ParseArticlePool(source, poolName, &built->pools[static_cast<size_t>(s - 1)], error)) return false;
+  }
+  if (slots.size() != kChunkCount - 19) {
+    *error = "the section menus hold " + std::to_string(slots.size()) + " articles; the archive has " +
+             std::to_string(kChunkCount - 19);
+    return false;
+  }
+
+  // Hand-written articles: exact size where the directory's row is fixed or when it is the
+  // directory's size we build to; their natural size when planning a free row.
+  for (const ArticleSlot& slot : slots) {
+    if (slot.entry->source.empty()) continue;
+    const int n = ChunkOf(slot.article);
+    const std::string name = "articles/" + slot.entry->source;
+    ParsedText text;
+    if (!ReadText(sourceDir, name, TextKind::kPaged, &text, error)) return false;
+    chunks[n].where = name;
+    if (sizes == SizeSource::kPlan && !FixedRow(n)) chunks[n].text = JoinNatural(text.lines);
+    else if (!JoinToSize(text, UnpackedSize[n], &chunks[n].text, error)) return false;
+  }
+
+  // Generated articles.
+  std::vector<size_t> target(kChunkCount + 1, 0);
+  std::vector<const ArticleSlot*> generated;
+  for (const ArticleSlot& slot : slots) {
+    if (!slot.entry->source.empty()) continue;
+    generated.push_back(&slot);
+    const int n = ChunkOf(slot.article);
+    target[static_cast<size_t>(n)] = sizes == SizeSource::kDirectory || FixedRow(n)
+                                         ? UnpackedSize[n]
+                                         : TentativeSize(built->pools[static_cast<size_t>(slot.section - 1)], slot.article);
+    chunks[n].generated = true;
+    chunks[n].where = "pools/section" + Two(slot.section) + ".txt";
+  }
+
+  auto generateAll = [&](bool checkBudget) -> bool {
+    std::array<PoolUsage, kSectionCount> usage{};
+    for (const ArticleSlot* slot : generated) {
+      const int n = ChunkOf(slot->article);
+      const ArticlePool& pool = built->pools[static_cast<size_t>(slot->section - 1)];
+      PoolUsage& use = usage[static_cast<size_t>(slot->section - 1)];
+      size_t best = SIZE_MAX;
+      bool done = false;
+      for (int variant = 0; variant < (checkBudget ? kVariants : 1) && !done; ++variant) {
+        PoolUsage trial = use;
+        ArticleRequest request;
+        request.article = slot->article;
+        request.title = slot->entry->title;
+        request.pictures = slot->entry->pictures;
+        request.size = target[static_cast<size_t>(n)];
+        request.variant = variant;
+        std::string text;
+        if (!GenerateArticle(pool, request, &trial, &text, error)) return false;
+        std::vector<uint8_t> packed = PackBytes(text);
+        best = std::min(best, packed.size());
+        if (!checkBudget || packed.size() <= PackedSize[n]) {
+          chunks[n].text = std::move(text);
+          chunks[n].packed = std::move(packed);
+          use = trial;
+          done = true;
+        }
+      }
+      if (!done) {
+        *error = TooBig(n, best, PackedSize[n], target[static_cast<size_t>(n)]) + " (best of " +
+                 std::to_string(kVariants) + " draws of its paragraphs)";
+        return false;
+      }
+    }
+    return true;
+  };
+
+  if (sizes == SizeSource::kPlan) {
+    // Sizes that share the fixed sums out so that both groups of free rows keep the same part
+    // of their packed budget spare: measure how each article packs, scale, measure again.
+    size_t handWritten = 0;
+    for (const ArticleSlot& slot : slots) {
+      const int n = ChunkOf(slot.article);
+      if (!FixedRow(n) && !slot.entry->source.empty()) handWritten += chunks[n].text.size();
+    }
+    const double wanted = static_cast<double>(kFreeUnpackedSum) - static_cast<double>(handWritten);
+    for (int pass = 0; pass < 3; ++pass) {
+      if (!generateAll(false)) return false;
+      double packedLow = 0, packedHigh = 0, sizeLow = 0, sizeHigh = 0;
+      double handPackedLow = 0, handPackedHigh = 0;
+      for (int n = 21; n <= 226; ++n) {
+        if (FixedRow(n)) continue;
+        const bool low = n <= 160;
+        if (chunks[n].generated) {
+          (low ? packedLow : packedHigh) += static_cast<double>(chunks[n].packed.size());
+          (low ? sizeLow : sizeHigh) += static_cast<double>(chunks[n].text.size());
+        } else {
+          (low ? handPackedLow : handPackedHigh) += static_cast<double>(PackBytes(chunks[n].text).size()) + 8;
+        }
+      }
+      // Packed bytes per unpacked byte in each group; sizes scaled by fLow and fHigh keep the
+      // same fraction rho of each group's budget: fLow = rho (P_low - hand) / packedLow …
+      const double budgetLow = kPackedSumLow - handPackedLow, budgetHigh = kPackedSumHigh - handPackedHigh;
+      const double rho = wanted / (budgetLow * sizeLow / packedLow + budgetHigh * sizeHigh / packedHigh);
+      const double fLow = rho * budgetLow / packedLow, fHigh = rho * budgetHigh / packedHigh;
+      double total = 0;
+      int largest = 0;
+      for (const ArticleSlot* slot : generated) {
+        const int n = ChunkOf(slot->article);
+        if (FixedRow(n)) continue;
+        const double f = n <= 160 ? fLow : fHigh;
+        target[static_cast<size_t>(n)] = static_cast<size_t>(std::llround(static_cast<double>(chunks[n].text.size()) * f));
+        total += static_cast<double>(target[static_cast<size_t>(n)]);
+        if (largest == 0 || target[static_cast<size_t>(n)] > target[static_cast<size_t>(largest)]) largest = n;
+      }
+      target[static_cast<size_t>(largest)] += static_cast<size_t>(std::llround(wanted - total));
+    }
+  }
+  if (!generateAll(sizes == SizeSource::kDirectory)) return false;
+
+  // Pack everything else and check every stream against the directory.
+  for (int n = 1; n <= kChunkCount; ++n) {
+    ChunkText& chunk = chunks[n];
+    if (chunk.packed.empty()) chunk.packed = PackBytes(chunk.text);
+    const bool checked = sizes == SizeSource::kDirectory || FixedRow(n);
+    if (checked && chunk.text.size() != UnpackedSize[n]) {
+      *error = ChunkName(n) + " (" + chunk.where + "): " + std::to_string(chunk.text.size()) +
+               " bytes of text; the directory says " + std::to_string(UnpackedSize[n]);
+      return false;
+    }
+    if (chunk.text.size() > kTextBufferBytes || chunk.packed.size() > 30000) {
+      *error = ChunkName(n) + " (" + chunk.where + ") is larger than the readers' buffers";
+      return false;
+    }
+    if (checked && chunk.packed.size() > PackedSize[n]) {
+      *error = TooBig(n, chunk.packed.size(), PackedSize[n], chunk.text.size()) + " (" + chunk.where + ")";
+      return false;
+    }
+    if (!CheckStream(n, chunk.text, chunk.packed, checked ? PackedSize[n] : chunk.packed.size(), error)) return false;
+  }
+  return true;
+}
+
+bool WriteTextArchive(const BuiltTexts& built, std::vector<uint8_t>* archive, std::string* error) {
+  archive->clear();
+  for (int n = 1; n <= kChunkCount; ++n) {
+    const std::vector<uint8_t>& packed = built.chunks[n].packed;
+    if (packed.size() > PackedSize[n] || built.chunks[n].text.size() != UnpackedSize[n]) {
+      *error = TooBig(n, packed.size(), PackedSize[n], built.chunks[n].text.size());
+      return false;
+    }
+    archive->insert(archive->end(), packed.begin(), packed.end());
+    archive->resize(archive->size() + (PackedSize[n] - packed.size()), 0);
+  }
+  return true;
+}
+
+bool WriteFrozenDirectory(const BuiltTexts& built, const std::string& path, std::string* error) {
+  std::array<uint32_t, kChunkCount + 1> packedSize{}, unpackedSize{};
+  for (int n = 0; n <= kChunkCount; ++n) {
+    packedSize[n] = PackedSize[n];
+    unpackedSize[n] = UnpackedSize[n];
+  }
+  uint32_t unpackedFree = 0;
+  for (int n = 21; n <= 226; ++n) {
+    if (FixedRow(n)) continue;
+    unpackedSize[n] = static_cast<uint32_t>(built.chunks[n].text.size());
+    unpackedFree += unpackedSize[n];
+    // The least 16k + 6 that holds the stream.
+    const uint32_t need = static_cast<uint32_t>(built.chunks[n].packed.size());
+    packedSize[n] = need <= 6 ? 6 : 6 + (need - 6 + 15) / 16 * 16;
+  }
+  if (unpackedFree != kFreeUnpackedSum) {
+    *error = "the free articles unpack to " + std::to_string(unpackedFree) + " bytes, not " +
+             std::to_string(kFreeUnpackedSum);
+    return false;
+  }
+  // Share out the slack of each group in steps of 16, in proportion to the texts' sizes.
+  for (const auto& [first, last, sum] : {std::tuple{21, 160, kPackedSumLow}, std::tuple{162, 226, kPackedSumHigh}}) {
+    uint32_t used = 0, weight = 0;
+    for (int n = first; n <= last; ++n) {
+      used += packedSize[n];
+      weight += unpackedSize[n];
+    }
+    if (used > sum) {
+      *error = "chunks " + std::to_string(first) + " to " + std::to_string(last) + " pack to " +
+               std::to_string(used) + " bytes, more than the " + std::to_string(sum) +
+               " that the directory's sums leave them";
+      return false;
+    }
+    const uint32_t steps = (sum - used) / 16;
+    uint32_t given = 0;
+    double share = 0;
+    for (int n = first; n <= last; ++n) {
+      share += static_cast<double>(steps) * unpackedSize[n] / weight;
+      const uint32_t upTo = static_cast<uint32_t>(share);
+      packedSize[n] += (upTo - given) * 16;
+      given = upTo;
+    }
+    packedSize[last] += (steps - given) * 16;
+  }
+  uint64_t packedTotal = 0, unpackedTotal = 0;
+  for (int n = 1; n <= kChunkCount; ++n) {
+    packedTotal += packedSize[n];
+    unpackedTotal += unpackedSize[n];
+  }
+  if (packedTotal != 855874 || unpackedTotal != 1626322) {
+    *error = "the chosen rows sum to " + std::to_string(packedTotal) + " / " + std::to_string(unpackedTotal);
+    return false;
+  }
+
+  std::ofstream out(path, std::ios::binary);
+  if (!out) {
+    *error = path + ": cannot be written";
+    return false;
+  }
+  auto table = [&](const char* name, const std::array<uint32_t, kChunkCount + 1>& values) {
+    out << "const uint16_t " << name << "[kChunkCount + 1] = {\n";
+    for (int row = 0; row <= kChunkCount; row += 10) {
+      out << "   ";
+      for (int n = row; n < std::min(row + 10, kChunkCount + 1); ++n) out << " " << values[n] << ",";
+      out << "  // " << row << "\n";
+    }
+    out << "};\n";
+  };
+  out << "// The ChunkDirectory of issue 10: packed and unpacked size of every chunk of \"qv#10.txt\".\n"
+         "// The archive carries no index of its own; these two tables are the only description of it.\n"
+         "#include \"archive/chunk_directory.h\"\n\n"
+         "// Index 0 is not a chunk; its entries are reserved and never read.\n";
+  table("PackedSize", packedSize);
+  out << "\n";
+  table("UnpackedSize", unpackedSize);
+  out << "\nuint32_t ChunkOffset(uint16_t n) {\n"
+         "  uint32_t offset = 0;\n"
+         "  for (uint16_t i = 1; i < n && i <= kChunkCount; ++i) offset += PackedSize[i];\n"
+         "  return offset;\n"
+         "}\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace qvbuild

@@ -1,0 +1,146 @@
+// qvbuild: makes the sample issue's "qv#10.txt" and "qv#10.pic" from the sources in issue/.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive/chunk_directory.h"
+#include "gfx/picture_directory.h"
+#include "tools/build_texts.h"
+#ifdef QV_HAVE_PICTURES
+#include "tools/build_pictures.h"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qvbuild SOURCE_DIR OUT_DIR        build qv#10.txt, qv#10.pic and directory.tsv\n"
+    "       qvbuild --lint SOURCE_DIR         check the sources only\n"
+    "       qvbuild --png DIR SOURCE_DIR      write the pictures as PNG files\n"
+    "       qvbuild --report SOURCE_DIR       packed size and budget of every chunk\n"
+    "       qvbuild --freeze SOURCE_DIR FILE  choose the directory's free rows from the content\n"
+    "                                         and write them as the directory's source FILE\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "qvbuild: %s\n", message.c_str());
+  return 1;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    *error = path + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+bool Lint(const qvbuild::BuiltTexts& built) {
+  const std::vector<std::string> problems = qvbuild::LintTexts(built);
+  for (const std::string& p : problems) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
+  return problems.empty();
+}
+
+// One line per chunk and per picture, from the compiled-in tables.
+std::string DirectoryTsv() {
+  std::string out;
+  for (uint16_t n = 1; n <= kChunkCount; ++n)
+    out += "chunk\t" + std::to_string(n) + "\t" + std::to_string(ChunkOffset(n)) + "\t" +
+           std::to_string(PackedSize[n]) + "\t" + std::to_string(UnpackedSize[n]) + "\n";
+  for (uint8_t k = 1; k <= kPictureCount; ++k) {
+    out += "picture\t" + std::to_string(k) + "\t" + std::to_string(PictureOffset(k)) + "\t" +
+           std::to_string(PictureDirectory[k - 1][kHeaderPieceWord - 1]);
+    for (uint8_t w = kFirstDataWord; w <= kPictureWords; ++w) {
+      const uint16_t size = PictureDirectory[k - 1][w - 1];
+      if (size == 0) break;
+      out += "\t" + std::to_string(size);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+int Build(const std::string& sourceDir, const std::string& outDir) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+  if (!Lint(built)) return Fail("the texts do not pass the lint");
+  std::vector<uint8_t> archive;
+  if (!qvbuild::WriteTextArchive(built, &archive, &error)) return Fail(error);
+  std::filesystem::create_directories(outDir);
+  if (!WriteFile(outDir + "/qv#10.txt", archive, &error)) return Fail(error);
+#ifdef QV_HAVE_PICTURES
+  std::vector<uint8_t> pictureFile;
+  std::vector<qvbuild::PictureInfo> pictures;
+  if (!qvbuild::BuildPictureFile(sourceDir, &pictureFile, &pictures, &error)) return Fail(error);
+  if (!WriteFile(outDir + "/qv#10.pic", pictureFile, &error)) return Fail(error);
+#else
+  std::fprintf(stderr, "qvbuild: this build has no picture library; qv#10.pic not written\n");
+#endif
+  const std::string tsv = DirectoryTsv();
+  if (!WriteFile(outDir + "/directory.tsv", std::vector<uint8_t>(tsv.begin(), tsv.end()), &error)) return Fail(error);
+  return 0;
+}
+
+int Report(const std::string& sourceDir) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+  std::printf("chunk\tpacked\tbudget\tspare\tunpacked\tratio\tsource\n");
+  size_t packed = 0, budget = 0;
+  for (int n = 1; n <= kChunkCount; ++n) {
+    const auto& c = built.chunks[n];
+    packed += c.packed.size();
+    budget += PackedSize[n];
+    std::printf("%d\t%zu\t%u\t%ld\t%zu\t%.3f\t%s\n", n, c.packed.size(), PackedSize[n],
+                static_cast<long>(PackedSize[n]) - static_cast<long>(c.packed.size()), c.text.size(),
+                c.text.empty() ? 0.0 : static_cast<double>(c.packed.size()) / static_cast<double>(c.text.size()),
+                c.where.c_str());
+  }
+  std::printf("total\t%zu\t%zu\n", packed, budget);
+  return Lint(built) ? 0 : 1;
+}
+
+int Freeze(const std::string& sourceDir, const std::string& path) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kPlan, &built, &error)) return Fail(error);
+  if (!qvbuild::WriteFrozenDirectory(built, path, &error)) return Fail(error);
+  std::printf("qvbuild: wrote %s\n", path.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "--lint") {
+    std::string error;
+    qvbuild::BuiltTexts built;
+    if (!qvbuild::BuildTexts(args[1], qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+    return Lint(built) ? 0 : 1;
+  }
+  if (args.size() == 3 && args[0] == "--png") {
+#ifdef QV_HAVE_PICTURES
+    std::string error;
+    std::vector<uint8_t> file;
+    std::vector<qvbuild::PictureInfo> pictures;
+    if (!qvbuild::BuildPictureFile(args[2], &file, &pictures, &error)) return Fail(error);
+    std::filesystem::create_directories(args[1]);
+    for (size_t k = 0; k < pictures.size(); ++k) {
+      const std::string name = args[1] + "/picture" + (k + 1 < 10 ? "0" : "") + std::to_string(k + 1) + ".png";
+      if (!qvbuild::WritePicturePng(pictures[k], name, &error)) return Fail(error);
+    }
+    return 0;
+#else
+    return Fail("this build has no picture library");
+#endif
+  }
+  if (args.size() == 2 && args[0] == "--report") return Report(args[1]);
+  if (args.size() == 3 && args[0] == "--freeze") return Freeze(args[1], args[2]);
+  if (args.size() == 2 && args[0].rfind("--", 0) != 0 && args[1].rfind("--", 0) != 0) return Build(args[0], args[1]);
+  std::fputs(kUsage, stderr);
+  return 2;
+}

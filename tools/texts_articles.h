@@ -1,0 +1,63 @@
+// The article generator: magazine articles laid out from a section's pool of written paragraphs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvbuild {
+
+// How a section's generated articles look.
+struct PoolStyle {
+  int width = 70;          // wrap width of running text, drawn characters after the margin
+  int headEvery = 3;       // a subheading after every n body paragraphs; 0 for none
+  std::string box = "double";  // the title's frame: double, single or none
+  std::vector<std::string> ratings;  // labels of a rating box (game tests)
+  int blocks = 1;          // verbatim blocks from [blocks] per article, at most
+  std::vector<std::string> extras;   // generated blocks: map, pattern, chart, results
+  size_t sizeMin = 4000, sizeMax = 9000;  // range of lengths when the directory is being chosen
+};
+
+// A section's pool: the whole sentences and paragraphs that its generated articles are
+// made of, all in code-page bytes with their markup.
+struct ArticlePool {
+  std::string where;
+  PoolStyle style;
+  std::vector<std::string> authors;
+  std::vector<std::string> heads;  // subheadings
+  std::vector<std::string> names;  // names for result tables and charts
+  std::vector<std::string> open, body, close;  // paragraphs
+  std::vector<std::vector<std::string>> blocks;  // pre-formatted lines, kept as they are
+};
+
+bool ParseArticlePool(std::string_view source, const std::string& where, ArticlePool* pool,
+                      std::string* error);
+
+// What one generated article is to be.
+struct ArticleRequest {
+  int article = 0;           // article number, 1 … 208
+  std::string title;         // the catalogue title, code-page bytes
+  std::vector<int> pictures; // pictures to place in the text (link, then blank lines under it)
+  size_t size = 0;           // exact number of bytes
+  int variant = 0;           // another deterministic draw of the same article
+};
+
+// Size of a picture that articles may link to (width, height in pixels); {0, 0} for others.
+struct PictureSize {
+  int width = 0, height = 0;
+};
+PictureSize LinkedPictureSize(int picture);
+
+// Tracks how often each pool paragraph was used, so that a section's articles share them out
+// evenly. Articles are generated in catalogue order with one tracker per section.
+struct PoolUsage {
+  std::vector<int> open, body, close, blocks, heads;
+};
+
+// Lays out the article to exactly request.size bytes. Fails with a message when the pool
+// cannot fill it (too little text, or a size too small for the title and the ending).
+bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, PoolUsage* usage,
+                     std::string* text, std::string* error);
+
+}  // namespace qvbuild

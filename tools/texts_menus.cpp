@@ -1,0 +1,151 @@
+// Section-menu lists to menu chunks, and the main menu's item scan.
+#include "tools/texts_menus.h"
+
+#include "tools/texts_notation.h"
+
+namespace qvbuild {
+namespace {
+
+std::string At(const std::string& where, int line) { return where + ":" + std::to_string(line) + ": "; }
+
+std::string Trim(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return std::string(s.substr(a, b - a));
+}
+
+}  // namespace
+
+bool ParseSectionMenu(std::string_view source, const std::string& where, SectionMenu* menu,
+                      std::string* error) {
+  menu->where = where;
+  menu->entries.clear();
+  int number = 0;
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    std::string_view line = source.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.substr(0, 2) == "%%" || Trim(line).empty()) continue;
+
+    std::vector<std::string_view> fields;
+    for (size_t from = 0;;) {
+      const size_t bar = line.find('|', from);
+      fields.push_back(line.substr(from, bar == std::string_view::npos ? line.npos : bar - from));
+      if (bar == std::string_view::npos) break;
+      from = bar + 1;
+    }
+    MenuEntry entry;
+    entry.sourceLine = number;
+    const std::string kind = Trim(fields[0]);
+    if (kind == "H") entry.kind = '0';
+    else if (kind == "A") entry.kind = '1';
+    else if (kind == "P") entry.kind = '2';
+    else {
+      *error = At(where, number) + "an entry is \"H | title\", \"A | title\" or \"P | title\"";
+      return false;
+    }
+    if (fields.size() < 2 || fields.size() > 3 || (fields.size() == 3 && entry.kind != '1')) {
+      *error = At(where, number) + "wrong number of '|' fields";
+      return false;
+    }
+    // The title keeps its leading spaces after the one that follows the bar.
+    std::string_view title = fields[1];
+    if (!title.empty() && title.front() == ' ') title.remove_prefix(1);
+    while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
+    TextLine converted;
+    if (!ParseNotationLine(title, where, number, TextKind::kPlain, &converted, error)) return false;
+    if (!converted.pads.empty()) {
+      *error = At(where, number) + "{pad} has no meaning in a menu title";
+      return false;
+    }
+    if (converted.bytes.size() > kMenuTitleWidth) {
+      *error = At(where, number) + "title of " + std::to_string(converted.bytes.size()) +
+               " characters; at most 30 fit";
+      return false;
+    }
+    entry.title = converted.bytes;
+    if (fields.size() == 3) {
+      const std::string option = Trim(fields[2]);
+      if (option.rfind("pic", 0) == 0) {
+        // "pic 34" or "pic 34 13": pictures that the generated article shows.
+        std::string rest = option.substr(3);
+        size_t k = 0;
+        while (k < rest.size()) {
+          while (k < rest.size() && rest[k] == ' ') ++k;
+          size_t e = k;
+          while (e < rest.size() && rest[e] != ' ') ++e;
+          if (e == k) break;
+          const std::string digits = rest.substr(k, e - k);
+          if (digits.size() != 2 || !isdigit(static_cast<unsigned char>(digits[0])) ||
+              !isdigit(static_cast<unsigned char>(digits[1]))) {
+            *error = At(where, number) + "\"pic\" takes two-digit picture numbers";
+            return false;
+          }
+          entry.pictures.push_back(std::stoi(digits));
+          k = e;
+        }
+        if (entry.pictures.empty()) {
+          *error = At(where, number) + "\"pic\" without a picture number";
+          return false;
+        }
+      } else if (!option.empty()) {
+        entry.source = option;
+      }
+    }
+    menu->entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+std::string SectionMenuChunk(const SectionMenu& menu, bool lastLineEnds) {
+  std::string out;
+  for (size_t i = 0; i < menu.entries.size(); ++i) {
+    std::string line = menu.entries[i].title;
+    line.resize(kMenuTitleWidth, ' ');
+    line += menu.entries[i].kind;
+    if (i + 1 < menu.entries.size() || lastLineEnds) line += "\r\n";
+    out += line;
+  }
+  return out;
+}
+
+std::vector<MainMenuItemPlace> ScanMainMenuItems(std::string_view text, int linesPerPage) {
+  std::vector<MainMenuItemPlace> items;
+  int col = 0, line = 1, pg = 1;
+  for (size_t j = 0; j < text.size() && items.size() < 11; ++j) {
+    const uint8_t b = static_cast<uint8_t>(text[j]);
+    if (b != kColourYellow && b != kColourCyan && b != kColourWhite && b != 13 && b != 10) ++col;
+    if (col == 76 || (b == 13 && col != 0)) {
+      ++line;
+      col = 0;
+    }
+    if (line == linesPerPage + 1) {
+      ++pg;
+      col = 0;
+      line = 1;
+    }
+    if (b == kColourWhite) {
+      MainMenuItemPlace item;
+      item.page = pg;
+      item.line = line;
+      item.column = col;
+      // The item runs to the next 232; one that is never closed ends with the text.
+      while (j + 1 < text.size()) {
+        ++j;
+        ++col;
+        if (static_cast<uint8_t>(text[j]) == kColourWhite) break;
+        item.title += text[j];
+      }
+      --col;
+      items.push_back(std::move(item));
+    }
+  }
+  return items;
+}
+
+}  // namespace qvbuild
