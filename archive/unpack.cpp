@@ -48,17 +48,19 @@ inline void Copy16(uint8_t* d, const uint8_t* s) {
 
 // Copies n bytes (0..16) between places that do not overlap, as two overlapping fixed-size moves.
 inline void CopyUpTo16(uint8_t* d, const uint8_t* s, unsigned n) {
-  if (n >= 8) {
-    Copy8(d, s);
-    Copy8(d + n - 8, s + n - 8);
-  } else if (n >= 4) {
+  if (n < 4) {
+    // 1..3 without a branch on the count: the three stores cover every byte at least once.
+    if (n != 0) {
+      d[0] = s[0];
+      d[n >> 1] = s[n >> 1];
+      d[n - 1] = s[n - 1];
+    }
+  } else if (n < 8) {
     Copy4(d, s);
     Copy4(d + n - 4, s + n - 4);
-  } else if (n >= 2) {
-    Copy2(d, s);
-    Copy2(d + n - 2, s + n - 2);
-  } else if (n == 1) {
-    *d = *s;
+  } else {
+    Copy8(d, s);
+    Copy8(d + n - 8, s + n - 8);
   }
 }
 

@@ -95,11 +95,11 @@ TextMenuItem ToTextItem(const MenuScanItem& s) {
 
 bool GraphicalItemHit(const GraphicalMenuItem& item, uint8_t page, uint16_t x, uint16_t y) {
   const uint16_t left = item.left, right = item.right, top = item.top, bottom = item.bottom;
-  return item.page == page && x >= left && x <= right && y >= top && y <= bottom;
+  return item.page != 0 && item.page == page && x >= left && x <= right && y >= top && y <= bottom;
 }
 
 bool TextItemHit(const TextMenuItem& item, uint8_t page, uint16_t column, uint16_t row) {
-  return item.page == page && column >= item.left && column <= item.right &&
+  return item.page != 0 && item.page == page && column >= item.left && column <= item.right &&
          static_cast<int32_t>(row) - 6 == static_cast<int32_t>(item.row);
 }
 

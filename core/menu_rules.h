@@ -49,7 +49,8 @@ struct TextMenuItem {
 GraphicalMenuItem ToGraphicalItem(const MenuScanItem& s);
 TextMenuItem ToTextItem(const MenuScanItem& s);
 
-// Whether the pointer at (x, y) is on the item on the page shown.
+// Whether the pointer at (x, y) is on the item on the page shown; an item the text does
+// not hold is never hit.
 bool GraphicalItemHit(const GraphicalMenuItem& item, uint8_t page, uint16_t x, uint16_t y);
 bool TextItemHit(const TextMenuItem& item, uint8_t page, uint16_t column, uint16_t row);
 

@@ -58,6 +58,13 @@ int FileSeek(FileHandle handle, uint32_t offset);     // from the start of the f
 int FileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t* done);
 int FileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done);
 int FileClose(FileHandle handle);
+// Whole-file operations on names in the current folder (0 or errno).
+int FileRename(const char* from, const char* to);  // replaces an existing file of name to
+int FileRemove(const char* name);
+// 0 when name does not exist or is a plain file that may be written; else the error that
+// opening it for writing would meet (EACCES, EISDIR, EROFS...). A name that is not a
+// plain file of its own (a folder, a device, a link) answers an error too.
+int FileCheckWritable(const char* name);
 
 // Error numbers of the run-time library for short transfers.
 constexpr int kShortRead = 100;

@@ -2,15 +2,16 @@
 // the terminal's keys and mouse, blocking in poll() whenever the program has nothing to do.
 #include "platform/host_terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -42,8 +43,10 @@ vt::ColourDepth DepthFromEnvironment() {
 // nothing new means the program waits for input, and the host may block.
 constexpr int kIdleQueries = 200;
 constexpr int64_t kIdleRunMs = 2;
-// The longest single block while idle: the program's own clock readings then stay fresh.
-constexpr int64_t kIdleBlockCapMs = 20;
+// The longest single block while idle. Everything the host knows to be due (the clock's
+// next second, a blink, a pending Esc) ends a block on time; this bound only keeps a
+// program that watches the clock in ways the host cannot see from waiting long.
+constexpr int64_t kIdleBlockCapMs = 50;
 // Input is looked at no more often than this while the program is busy querying.
 constexpr int64_t kInputCheckMicros = 500;
 
@@ -127,7 +130,7 @@ void OnCont(int) {
 void OnTstp(int);
 
 void InstallTstp() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = OnTstp;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
@@ -144,7 +147,7 @@ void OnTstp(int) {
   }
   const bool wasActive = g_active;
   LeaveModes();
-  struct sigaction dfl{};
+  struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(SIGTSTP, &dfl, nullptr);
@@ -176,9 +179,34 @@ std::string ModeOn(const char* modes, char onOff) {
 constexpr const char* kMouseModes = "1000,1002,1003,1006";
 constexpr const char* kMouseModesOff = "1006,1003,1002,1000";
 
+// Everything a frame is made of, so that an unchanged screen costs a comparison and no
+// composing.
+struct FrameSource {
+  std::array<uint8_t, 4000> text{};
+  std::array<std::array<uint8_t, 3>, 16> colours{};
+  int pointer = -1;
+  uint16_t cursorShape = 0;
+  uint8_t cursorColumn = 0, cursorRow = 0;
+  bool blinkOn = false;
+  friend bool operator==(const FrameSource&, const FrameSource&) = default;
+};
+
+FrameSource SourceOf(const Machine& m, bool blinkOn) {
+  FrameSource s;
+  s.text = m.text;
+  for (uint8_t c = 0; c < 16; ++c) s.colours[c] = TextColourRgb(m, c);
+  if (MouseVisible(m)) s.pointer = std::min(m.mouse.y / 8, 24) * 80 + std::min(m.mouse.x / 8, 79);
+  s.cursorShape = m.cursorShape;
+  s.cursorColumn = m.console.cx;
+  s.cursorRow = m.console.cy;
+  s.blinkOn = blinkOn;
+  return s;
+}
+
 class TerminalHost final : public Host {
  public:
   const char* Name() const override { return "terminal"; }
+  bool Start(Machine& m, std::string* why) override;
   bool Open(Machine& m, std::string* why) override;
   void Query(Machine& m, QueryKind kind) override;
   void WaitForKey(Machine& m) override;
@@ -207,6 +235,7 @@ class TerminalHost final : public Host {
   vt::ColourDepth depth_ = vt::ColourDepth::kAnsi16;
   vt::InputDecoder decoder_;
   vt::Frame shown_;
+  FrameSource shownSource_;
   bool shownValid_ = false;
   bool hasBlink_ = false;
   int rows_ = 0, columns_ = 0;
@@ -214,8 +243,21 @@ class TerminalHost final : public Host {
   int idleRun_ = 0;
   int64_t idleSinceMs_ = 0;
   int64_t lastInputCheck_ = 0;
-  struct sigaction oldWinch_{}, oldCont_{}, oldTstp_{};
+  struct sigaction oldWinch_ {
+  }, oldCont_{}, oldTstp_{};
 };
+
+bool TerminalHost::Start(Machine& m, std::string*) {
+  // Before the program asks the BIOS for its display or resets the mouse driver: a
+  // terminal without colours is a monochrome adapter, one without mouse reports a PC
+  // without a mouse driver. The machine's own settings (QV_DISPLAY, QV_MOUSE) still count.
+  if (TerminalWantsMonochrome()) m.settings.monoDisplay = true;
+  if (!TerminalHasMouse()) {
+    m.settings.mouse = false;
+    m.mouse.installed = false;
+  }
+  return true;
+}
 
 bool TerminalHost::Open(Machine& m, std::string* why) {
   if (open_) return true;
@@ -273,7 +315,7 @@ bool TerminalHost::Open(Machine& m, std::string* why) {
   g_raw.c_cc[VMIN] = 0;
   g_raw.c_cc[VTIME] = 0;
 
-  struct sigaction sa{};
+  struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sa.sa_handler = OnWinch;
@@ -405,7 +447,8 @@ void TerminalHost::WaitForKey(Machine& m) {
 void TerminalHost::Delay(Machine& m, uint32_t milliseconds) {
   const int64_t until = MonotonicMs() + milliseconds;
   if (!open_) {
-    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    timespec left{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&left, &left) < 0 && errno == EINTR) {
     }
     return;
@@ -431,7 +474,7 @@ void TerminalHost::Wait(Machine& m, int64_t untilMs, bool stopOnInput) {
     const int ready = ::poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR) return;
     if (ready > 0 && (fds[1].revents & POLLIN)) HandleWake(m);
-    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
       // The terminal went away: end the run as its hangup does, and should the hangup
       // not end the process, end it here rather than poll a dead terminal for ever.
       raise(SIGHUP);
@@ -504,11 +547,16 @@ void TerminalHost::ShowNotice() {
 
 void TerminalHost::Present(Machine& m) {
   if (!open_ || !g_active || tooSmall_ || m.mode != VideoMode::kText) return;
-  const bool blinkOn = (MonotonicMs() / vt::kBlinkHalfPeriodMs) % 2 == 0;
+  // The blink phase matters only while something blinks (a cell that starts to blink
+  // shows first in the visible phase).
+  const bool blinkOn = !hasBlink_ || (MonotonicMs() / vt::kBlinkHalfPeriodMs) % 2 == 0;
+  FrameSource source = SourceOf(m, blinkOn);
+  if (shownValid_ && source == shownSource_) return;
   const vt::Frame next = vt::ComposeFrame(m, blinkOn, &hasBlink_);
   const std::string bytes = vt::RenderFrame(shownValid_ ? &shown_ : nullptr, next, depth_);
   if (!bytes.empty()) WriteAll(bytes);
   shown_ = next;
+  shownSource_ = std::move(source);
   shownValid_ = true;
 }
 
@@ -588,10 +636,10 @@ const TerminalCaps& Caps() {
       BiosKey key;
     };
     constexpr Named kKeys[] = {
-        {"kcuu1", vt::keys::kUp},   {"kcud1", vt::keys::kDown}, {"kcub1", vt::keys::kLeft},
+        {"kcuu1", vt::keys::kUp},    {"kcud1", vt::keys::kDown}, {"kcub1", vt::keys::kLeft},
         {"kcuf1", vt::keys::kRight}, {"khome", vt::keys::kHome}, {"kend", vt::keys::kEnd},
-        {"kpp", vt::keys::kPgUp},   {"knp", vt::keys::kPgDn},   {"kf1", vt::keys::kF1},
-        {"kf2", vt::keys::kF2},     {"kf10", vt::keys::kF10},   {"kich1", vt::keys::kIns},
+        {"kpp", vt::keys::kPgUp},    {"knp", vt::keys::kPgDn},   {"kf1", vt::keys::kF1},
+        {"kf2", vt::keys::kF2},      {"kf10", vt::keys::kF10},   {"kich1", vt::keys::kIns},
         {"kdch1", vt::keys::kDel},
     };
     for (const Named& k : kKeys) {

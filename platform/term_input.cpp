@@ -30,11 +30,10 @@ constexpr std::array<uint8_t, 95> kAsciiScan = {
 // byte is not a key of its own (NUL, and the bytes the line discipline keeps for signals
 // never arrive anyway).
 constexpr std::array<plat::BiosKey, 32> kControlKeys = {{
-    {0, 0},     {1, 0x1E},  {2, 0x30},  {3, 0x2E},  {4, 0x20},  {5, 0x12},  {6, 0x21},
-    {7, 0x22},  {8, 0x0E},  {9, 0x0F},  {13, 0x1C}, {11, 0x25}, {12, 0x26}, {13, 0x1C},
-    {14, 0x31}, {15, 0x18}, {16, 0x19}, {17, 0x10}, {18, 0x13}, {19, 0x1F}, {20, 0x14},
-    {21, 0x16}, {22, 0x2F}, {23, 0x11}, {24, 0x2D}, {25, 0x15}, {26, 0x2C}, {27, 0x01},
-    {28, 0x2B}, {29, 0x1B}, {30, 0x07}, {31, 0x0C},
+    {0, 0},     {1, 0x1E},  {2, 0x30},  {3, 0x2E},  {4, 0x20},  {5, 0x12},  {6, 0x21},  {7, 0x22},
+    {8, 0x0E},  {9, 0x0F},  {13, 0x1C}, {11, 0x25}, {12, 0x26}, {13, 0x1C}, {14, 0x31}, {15, 0x18},
+    {16, 0x19}, {17, 0x10}, {18, 0x13}, {19, 0x1F}, {20, 0x14}, {21, 0x16}, {22, 0x2F}, {23, 0x11},
+    {24, 0x2D}, {25, 0x15}, {26, 0x2C}, {27, 0x01}, {28, 0x2B}, {29, 0x1B}, {30, 0x07}, {31, 0x0C},
 }};
 // Byte 0Ah (Ctrl+J, or Enter through a line discipline that maps CR) counts as Enter.
 
@@ -44,10 +43,10 @@ struct TildeKey {
   plat::BiosKey key;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, keys::kHome},  {2, keys::kIns},  {3, keys::kDel},  {4, keys::kEnd},   {5, keys::kPgUp},
-    {6, keys::kPgDn},  {7, keys::kHome}, {8, keys::kEnd},  {11, keys::kF1},   {12, keys::kF2},
-    {13, keys::kF3},   {14, keys::kF4},  {15, keys::kF5},  {17, keys::kF6},   {18, keys::kF7},
-    {19, keys::kF8},   {20, keys::kF9},  {21, keys::kF10}, {23, keys::kF11},  {24, keys::kF12},
+    {1, keys::kHome}, {2, keys::kIns},  {3, keys::kDel},  {4, keys::kEnd},  {5, keys::kPgUp},
+    {6, keys::kPgDn}, {7, keys::kHome}, {8, keys::kEnd},  {11, keys::kF1},  {12, keys::kF2},
+    {13, keys::kF3},  {14, keys::kF4},  {15, keys::kF5},  {17, keys::kF6},  {18, keys::kF7},
+    {19, keys::kF8},  {20, keys::kF9},  {21, keys::kF10}, {23, keys::kF11}, {24, keys::kF12},
 };
 
 // Final bytes of CSI and SS3 that name a key whatever modifier parameter comes before.
@@ -56,9 +55,8 @@ struct FinalKey {
   plat::BiosKey key;
 };
 constexpr FinalKey kFinalKeys[] = {
-    {'A', keys::kUp},  {'B', keys::kDown}, {'C', keys::kRight}, {'D', keys::kLeft},
-    {'H', keys::kHome}, {'F', keys::kEnd}, {'P', keys::kF1},    {'Q', keys::kF2},
-    {'R', keys::kF3},  {'S', keys::kF4},
+    {'A', keys::kUp},  {'B', keys::kDown}, {'C', keys::kRight}, {'D', keys::kLeft}, {'H', keys::kHome},
+    {'F', keys::kEnd}, {'P', keys::kF1},   {'Q', keys::kF2},    {'R', keys::kF3},   {'S', keys::kF4},
 };
 
 // The keypad in application mode (SS3 j..y, M, X): the characters on its keys.
@@ -157,9 +155,7 @@ void InputDecoder::Expire(int64_t nowMs, std::vector<InputEvent>* out) {
   pendingSince_ = -1;
 }
 
-int64_t InputDecoder::Deadline() const {
-  return pending_.empty() ? -1 : pendingSince_ + escapeDelayMs_;
-}
+int64_t InputDecoder::Deadline() const { return pending_.empty() ? -1 : pendingSince_ + escapeDelayMs_; }
 
 void InputDecoder::Drain(bool final, std::vector<InputEvent>* out) {
   size_t start = 0;
@@ -210,8 +206,7 @@ InputDecoder::Step InputDecoder::ParseUtf8(std::string_view p, bool final, size_
     return Step::kDone;
   }
   char32_t c = 0;
-  if (cp::DecodeUtf8(p.substr(0, length), &c) != length)
-    return Step::kDone;
+  if (cp::DecodeUtf8(p.substr(0, length), &c) != length) return Step::kDone;
   *consumed = length;
   const int byte = cp::FromUnicode(c);
   plat::BiosKey key;

@@ -28,12 +28,11 @@ struct KeySequence {
 
 // The PC keys by name, as the BIOS reports them.
 namespace keys {
-inline constexpr plat::BiosKey kEnter{13, 0x1C}, kEsc{27, 0x01}, kUp{0, 0x48}, kDown{0, 0x50},
-    kLeft{0, 0x4B}, kRight{0, 0x4D}, kHome{0, 0x47}, kEnd{0, 0x4F}, kPgUp{0, 0x49},
-    kPgDn{0, 0x51}, kIns{0, 0x52}, kDel{0, 0x53}, kF1{0, 0x3B}, kF2{0, 0x3C}, kF3{0, 0x3D},
-    kF4{0, 0x3E}, kF5{0, 0x3F}, kF6{0, 0x40}, kF7{0, 0x41}, kF8{0, 0x42}, kF9{0, 0x43},
-    kF10{0, 0x44}, kF11{0, 0x85}, kF12{0, 0x86}, kSpace{32, 0x39}, kBackspace{8, 0x0E},
-    kTab{9, 0x0F}, kShiftTab{0, 0x0F};
+inline constexpr plat::BiosKey kEnter{13, 0x1C}, kEsc{27, 0x01}, kUp{0, 0x48}, kDown{0, 0x50}, kLeft{0, 0x4B},
+    kRight{0, 0x4D}, kHome{0, 0x47}, kEnd{0, 0x4F}, kPgUp{0, 0x49}, kPgDn{0, 0x51}, kIns{0, 0x52},
+    kDel{0, 0x53}, kF1{0, 0x3B}, kF2{0, 0x3C}, kF3{0, 0x3D}, kF4{0, 0x3E}, kF5{0, 0x3F}, kF6{0, 0x40},
+    kF7{0, 0x41}, kF8{0, 0x42}, kF9{0, 0x43}, kF10{0, 0x44}, kF11{0, 0x85}, kF12{0, 0x86}, kSpace{32, 0x39},
+    kBackspace{8, 0x0E}, kTab{9, 0x0F}, kShiftTab{0, 0x0F};
 }  // namespace keys
 
 // The PC key for a code-page byte typed as a character (ASCII with the scan code of its

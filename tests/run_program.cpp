@@ -19,12 +19,12 @@ namespace qvtest {
 
 std::string BinDir() {
   const char* d = std::getenv("QV_BIN_DIR");
-  return d ? d : "build/bin";
+  return d ? d : QV_BIN_DIR_DEFAULT;
 }
 
 std::string SourceDir() {
   const char* d = std::getenv("QV_SOURCE_DIR");
-  return d ? d : ".";
+  return d ? d : QV_SOURCE_DIR_DEFAULT;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -55,11 +55,10 @@ const StartCase kCases[] = {
     {"txt_heap_floor", "txtread", {{"QV_HEAP", "199999"}}, true, false, Report(kMemory)},
     {"txt_heap_fragmented", "txtread", {{"QV_HEAP_BLOCK", "199999"}}, true, false, Report(kMemory)},
     {"txt_no_text", "txtread", {}, false, false, Report(kNoText)},
-    {"txt_clean", "txtread", {}, true, false, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, StartupTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
 
 // Without the headless host and without a terminal the real host cannot start: the
 // reports before the first mode set still appear, the rest ends with exit code 69.

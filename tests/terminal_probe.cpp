@@ -1,5 +1,6 @@
 // A small program on the terminal host for the tmux test: draws a screen in colour with
-// the letters, echoes keys and the mouse, runs COMSPEC on s, fades on g, quits on q.
+// the letters, echoes keys and the mouse, runs COMSPEC on s, darkens grey on g,
+// quits on q; it shows the display combination that the host's start-up chose.
 #include <cstdio>
 #include <string>
 
@@ -29,8 +30,12 @@ std::string Hex2(unsigned v) {
 int main(int argc, char** argv) {
   dos::Boot({"txtread", 200000, argc, argv});
   plat::Machine& m = plat::M();
+  // As the boot code does with a program's real host.
   m.host = plat::MakeTerminalHost();
-  if (!plat::TerminalHasMouse()) m.mouse.installed = false;
+  std::string why;
+  if (!m.host->Start(m, &why)) return 2;
+  bool answered = false;
+  const uint8_t display = dos::ReadDisplayCombination(&answered);
   dos::SetVideoMode(3);
   dos::SetCursorShape(0x2607);
   const bool mouse = dos::MouseFn0Reset() != 0;
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
   WriteAt(10, 5, 0x8F, "blink");
   WriteAt(1, 10, 0x07, "key -- --");
   WriteAt(1, 11, 0x07, mouse ? "mouse ready" : "no mouse");
+  WriteAt(1, 14, 0x07, "display " + Hex2(display));
   if (mouse) dos::MouseFn1Show();
 
   uint16_t lastButtons = 0xFFFF, lastX = 0xFFFF, lastY = 0xFFFF;
@@ -77,8 +83,9 @@ int main(int argc, char** argv) {
       lastX = x;
       lastY = y;
       dos::MouseFn2Hide();
-      WriteAt(1, 11, 0x07, "mouse " + std::to_string(x) + " " + std::to_string(y) + " " +
-                               std::to_string(buttons) + "    ");
+      WriteAt(
+          1, 11, 0x07,
+          "mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons) + "    ");
       dos::MouseFn1Show();
     }
   }

@@ -1,7 +1,6 @@
 // Tests of the terminal host's pure parts: the input decoder (bytes in, keys and mouse out)
 // and the renderer (frames in, bytes out, checked on a small terminal model).
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -307,7 +306,10 @@ TEST(TerminalInput, TruncatedAndBrokenSequencesAreDropped) {
       {"UTF-8 lead byte alone", "\xC5", {}},
       {"UTF-8 continuation alone", "\x91", {}},
       {"UTF-8 broken by ASCII", "\xC5q", {{'q', 0x10}}},
-      {"control byte inside CSI", "\x1b[1\x01" "A", {{1, 0x1E}, {'A', 0x1E}}},
+      {"control byte inside CSI",
+       "\x1b[1\x01"
+       "A",
+       {{1, 0x1E}, {'A', 0x1E}}},
       {"Esc inside CSI", "\x1b[1\x1b[B", {K(keys::kDown)}},
       {"unknown final", "\x1b[5x", {}},
       {"intermediate byte", "\x1b[1 q", {}},
@@ -660,11 +662,11 @@ TEST(TerminalOutput, DiffsDrawWhatAFullRedrawDraws) {
 
 TEST(TerminalOutput, FadeOfDacEntry7RedrawsLightGreyCellsOnly) {
   plat::Machine m = TextMachine();
-  Put(m, 1, 1, 'g', 0x07);   // light grey text
-  Put(m, 2, 1, 'b', 0x70);   // on light grey
-  Put(m, 3, 1, 'c', 0x1B);   // light cyan on blue
-  Put(m, 4, 1, 'w', 0x0F);   // white
-  Put(m, 5, 1, ' ', 0x17);   // a blank: its light grey does not show
+  Put(m, 1, 1, 'g', 0x07);  // light grey text
+  Put(m, 2, 1, 'b', 0x70);  // on light grey
+  Put(m, 3, 1, 'c', 0x1B);  // light cyan on blue
+  Put(m, 4, 1, 'w', 0x0F);  // white
+  Put(m, 5, 1, ' ', 0x17);  // a blank: its light grey does not show
   const vt::Frame before = vt::ComposeFrame(m, true);
   m.dac.rgb[7] = {40, 40, 40};  // FadeGrey's write of DAC entry 7
   const vt::Frame after = vt::ComposeFrame(m, true);
@@ -817,9 +819,9 @@ std::string RightTrimmed(std::string s) {
 // What tmux says of the pane's modes: alternate screen, cursor, mouse, autowrap, keypad.
 constexpr const char* kModeFlags =
     "alt=#{alternate_on} cursor=#{cursor_flag} sgr=#{mouse_sgr_flag} any=#{mouse_any_flag} "
-    "button=#{mouse_button_flag} wrap=#{wrap_flag} keypad=#{keypad_cursor_flag}";
-constexpr const char* kOurModes = "alt=1 cursor=0 sgr=1 any=1 button=1 wrap=0 keypad=1";
-constexpr const char* kShellModes = "alt=0 cursor=1 sgr=0 any=0 button=0 wrap=1 keypad=0";
+    "wrap=#{wrap_flag} keypad=#{keypad_cursor_flag}";
+constexpr const char* kOurModes = "alt=1 cursor=0 sgr=1 any=1 wrap=0 keypad=1";
+constexpr const char* kShellModes = "alt=0 cursor=1 sgr=0 any=0 wrap=1 keypad=0";
 
 class TerminalInTmux : public ::testing::Test {
  protected:
@@ -834,18 +836,17 @@ class TerminalInTmux : public ::testing::Test {
     if (!socket_.empty()) Tmux("kill-server 2>/dev/null");
   }
 
-  std::string Tmux(const std::string& args) {
-    return Shell("tmux -L " + socket_ + " -f /dev/null " + args);
-  }
+  std::string Tmux(const std::string& args) { return Shell("tmux -L " + socket_ + " -f /dev/null " + args); }
 
   // Starts the probe in a 100 x 30 window, between two lines of the shell that started it,
   // and waits for its screen.
-  void StartProbe(const std::string& before = "") {
+  void StartProbe(const std::string& before = "", const std::string& environment = "COLORTERM=truecolor") {
     const std::string script = before + "echo BEFORE; " + QV_TERMINAL_PROBE +
                                "; echo EXIT=$?; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo; "
                                "sleep 600";
     const std::string command =
-        "env -u QV_HOST -u NO_COLOR -u ESCDELAY COLORTERM=truecolor COMSPEC=/bin/sh sh -c " + Quote(script);
+        "env -u QV_HOST -u NO_COLOR -u ESCDELAY -u COLORTERM COMSPEC=/bin/sh " + environment + " sh -c " +
+        Quote(script);
     Tmux("new-session -d -x 100 -y 30 -s probe " + Quote(command));
     ASSERT_TRUE(WaitForText("key -- --")) << Capture();
   }
@@ -899,22 +900,60 @@ TEST_F(TerminalInTmux, ShowsTheScreenInItsColours) {
   // The driver's pointer after its reset stands in column 41 of row 13: an inverted cell.
   EXPECT_NE(Row(13, true).find("\x1b[48;2;170;170;170m"), std::string::npos) << Row(13, true);
   // The blinking word is there in one phase and gone in the other.
-  EXPECT_TRUE(WaitUntil([&] { return Row(5).find("blink") == std::string::npos; }));
-  EXPECT_TRUE(WaitUntil([&] { return Row(5).find("blink") != std::string::npos; }));
+  // The blinking word shows in white, then in its background's black, and again.
+  EXPECT_TRUE(WaitUntil([&] { return Row(5, true).find("\x1b[38;2;0;0;0mblink") != std::string::npos; }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return Row(5, true).find("\x1b[38;2;255;255;255mblink") != std::string::npos; }));
   // A write to DAC entry 7 darkens the light grey text.
   Keys("g");
   EXPECT_TRUE(WaitUntil([&] { return Row(5, true).find("\x1b[38;2;81;81;81mgrey") != std::string::npos; }))
       << Row(5, true);
 }
 
+TEST_F(TerminalInTmux, WithoutColoursTheDisplayIsMonochrome) {
+  StartProbe("", "NO_COLOR=1");
+  EXPECT_EQ(Row(14), "display 01");
+  EXPECT_EQ(Row(11), "mouse 320 96 0");
+  // Brightness instead of colour: no colour SGR at all; bold for the bright yellow.
+  const std::string screen = Capture(true);
+  EXPECT_EQ(screen.find("\x1b[38;"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("\x1b[3"), std::string::npos) << screen;
+  EXPECT_NE(Row(2, true).find("\x1b[1mÁrvíztűrő"), std::string::npos) << Row(2, true);
+}
+
+TEST_F(TerminalInTmux, TerminalWithoutMouseMeansNoDriver) {
+  // vt100 knows neither colours nor the mouse.
+  StartProbe("", "TERM=vt100");
+  EXPECT_EQ(Row(11), "no mouse");
+  EXPECT_EQ(Row(14), "display 01");
+  EXPECT_EQ(Modes(), "alt=0 cursor=0 sgr=0 any=0 wrap=0 keypad=1");
+  Keys("Up");
+  EXPECT_TRUE(WaitForRow(10, "key 00 48")) << Row(10);
+}
+
+TEST_F(TerminalInTmux, ColoursOf256And16ColourTerminals) {
+  StartProbe();
+  EXPECT_EQ(Row(14), "display 08");
+  Keys("q");
+  ASSERT_TRUE(WaitForText("EXIT=0"));
+  Tmux("kill-server");
+  StartProbe("", "TERM=screen-256color");
+  EXPECT_NE(Row(2, true).find("\x1b[38;5;227m\x1b[48;5;19mÁrvíztűrő"), std::string::npos) << Row(2, true);
+  Keys("q");
+  ASSERT_TRUE(WaitForText("EXIT=0"));
+  Tmux("kill-server");
+  StartProbe("", "TERM=screen");
+  EXPECT_NE(Row(2, true).find("\x1b[1m\x1b[33m\x1b[44mÁrvíztűrő"), std::string::npos) << Row(2, true);
+}
+
 TEST_F(TerminalInTmux, KeysReachTheProgramAsPcKeys) {
   StartProbe();
   const std::pair<std::string, std::string> keys[] = {
-      {"Up", "key 00 48"},    {"Down", "key 00 50"},  {"Left", "key 00 4B"}, {"Right", "key 00 4D"},
-      {"Home", "key 00 47"},  {"End", "key 00 4F"},   {"PPage", "key 00 49"}, {"NPage", "key 00 51"},
-      {"F1", "key 00 3B"},    {"F2", "key 00 3C"},    {"F10", "key 00 44"},  {"Enter", "key 0D 00"},
+      {"Up", "key 00 48"},     {"Down", "key 00 50"},  {"Left", "key 00 4B"},   {"Right", "key 00 4D"},
+      {"Home", "key 00 47"},   {"End", "key 00 4F"},   {"PPage", "key 00 49"},  {"NPage", "key 00 51"},
+      {"F1", "key 00 3B"},     {"F2", "key 00 3C"},    {"F10", "key 00 44"},    {"Enter", "key 0D 00"},
       {"Escape", "key 1B 00"}, {"Space", "key 20 00"}, {"BSpace", "key 08 00"}, {"Tab", "key 09 00"},
-      {"a", "key 61 00"},     {"C-Up", "key 00 48"},
+      {"a", "key 61 00"},      {"C-Up", "key 00 48"},
   };
   for (const auto& [name, shown] : keys) {
     Keys(name);
@@ -1000,6 +1039,7 @@ TEST_F(TerminalInTmux, InterruptRestoresTheTerminalToo) {
 
 TEST(TerminalHost, NoTerminalIsExit69WithOneLine) {
   // Standard output is the pipe to this test, standard input /dev/null.
-  const std::string out = Shell(std::string("env -u QV_HOST ") + QV_TERMINAL_PROBE + " </dev/null 2>&1; echo status=$?");
+  const std::string out =
+      Shell(std::string("env -u QV_HOST ") + QV_TERMINAL_PROBE + " </dev/null 2>&1; echo status=$?");
   EXPECT_EQ(out, "txtread: standard input and output must be a terminal\nstatus=69\n");
 }

@@ -45,19 +45,18 @@ TEST_P(SelectDisplayTest, ChoosesColourAndCellMemory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, SelectDisplayTest,
-    ::testing::Values(
-        DisplayCase{"NoParameters", {}, {}, 1, 0xB800},
-        DisplayCase{"LowerCaseMono", {"mono"}, {}, 0, 0xB800},
-        DisplayCase{"SlashMixedCase", {"/Mono"}, {}, 0, 0xB800},
-        DisplayCase{"InsideAWordOfParameterOne", {"-monochrome"}, {}, 0, 0xB800},
-        DisplayCase{"SecondParameter", {"x", "-MONOCHROME"}, {}, 0, 0xB800},
-        DisplayCase{"ThirdParameterIgnored", {"a", "b", "MONO"}, {}, 1, 0xB800},
-        DisplayCase{"PartOfTheWordOnly", {"MON", "ONO"}, {}, 1, 0xB800},
-        DisplayCase{"AccentedLettersDoNotUpperCase", {"m\xA2no"}, {}, 1, 0xB800},
-        DisplayCase{"MonochromeAdapter", {}, {{"QV_DISPLAY", "mono"}}, 0, 0xB800},
-        DisplayCase{"StartModeSevenMovesCellMemory", {}, {{"QV_START_MODE", "7"}}, 0, 0xB000},
-        DisplayCase{"SwitchAndStartModeSeven", {"mono"}, {{"QV_START_MODE", "7"}}, 0, 0xB000},
-        DisplayCase{"StartModeThree", {}, {{"QV_START_MODE", "3"}}, 1, 0xB800}),
+    ::testing::Values(DisplayCase{"NoParameters", {}, {}, 1, 0xB800},
+                      DisplayCase{"LowerCaseMono", {"mono"}, {}, 0, 0xB800},
+                      DisplayCase{"SlashMixedCase", {"/Mono"}, {}, 0, 0xB800},
+                      DisplayCase{"InsideAWordOfParameterOne", {"-monochrome"}, {}, 0, 0xB800},
+                      DisplayCase{"SecondParameter", {"x", "-MONOCHROME"}, {}, 0, 0xB800},
+                      DisplayCase{"ThirdParameterIgnored", {"a", "b", "MONO"}, {}, 1, 0xB800},
+                      DisplayCase{"PartOfTheWordOnly", {"MON", "ONO"}, {}, 1, 0xB800},
+                      DisplayCase{"AccentedLettersDoNotUpperCase", {"m\xA2no"}, {}, 1, 0xB800},
+                      DisplayCase{"MonochromeAdapter", {}, {{"QV_DISPLAY", "mono"}}, 0, 0xB800},
+                      DisplayCase{"StartModeSevenMovesCellMemory", {}, {{"QV_START_MODE", "7"}}, 0, 0xB000},
+                      DisplayCase{"SwitchAndStartModeSeven", {"mono"}, {{"QV_START_MODE", "7"}}, 0, 0xB000},
+                      DisplayCase{"StartModeThree", {}, {{"QV_START_MODE", "3"}}, 1, 0xB800}),
     [](const ::testing::TestParamInfo<DisplayCase>& p) { return std::string(p.param.name); });
 
 TEST(UpperCopy, OnlyAsciiLettersAndAtMost255) {
@@ -70,13 +69,20 @@ TEST(UpperCopy, OnlyAsciiLettersAndAtMost255) {
 
 uint8_t MonoForeground(uint8_t c) {
   switch (c) {
-    case 1: return 0;
-    case 8: return 0;
-    case 10: return 7;
-    case 11: return 7;
-    case 14: return 7;
-    case 139: return 135;
-    default: return c;
+    case 1:
+      return 0;
+    case 8:
+      return 0;
+    case 10:
+      return 7;
+    case 11:
+      return 7;
+    case 14:
+      return 7;
+    case 139:
+      return 135;
+    default:
+      return c;
   }
 }
 
@@ -139,8 +145,11 @@ TEST_F(ScreenTest, PutCellWritesOneCellAndLeavesTheConsoleAlone) {
     uint8_t fg, bg;
     uint8_t attr;
   };
-  const Case cases[] = {{1, 0xB800, 11, 1, 0x1B}, {1, 0xB800, 14, 7, 0x7E}, {0, 0xB800, 11, 1, 0x07},
-                        {0, 0xB800, 0, 3, 0x07},  {0, 0xB000, 15, 4, 0x07}};
+  const Case cases[] = {{1, 0xB800, 11, 1, 0x1B},
+                        {1, 0xB800, 14, 7, 0x7E},
+                        {0, 0xB800, 11, 1, 0x07},
+                        {0, 0xB800, 0, 3, 0x07},
+                        {0, 0xB000, 15, 4, 0x07}};
   for (const Case& c : cases) {
     textui::FillScreen(m(), '.', 0x00);
     ColourDisplay = c.colourDisplay;
@@ -283,15 +292,17 @@ INSTANTIATE_TEST_SUITE_P(Displays, DrawFrameTest,
                          ::testing::Values(FrameCase{"Colour", 1, 0x1B, 1, 1, 80, 25},
                                            FrameCase{"Monochrome", 0, 0x07, 1, 1, 80, 25},
                                            FrameCase{"FromThePagerWindow", 1, 0x1B, 3, 7, 79, 19}),
-                         [](const ::testing::TestParamInfo<FrameCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<FrameCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 TEST_F(ScreenTest, FrameRowTwoPlaces) {
   DrawFrame();
   const struct {
     int column;
     const char* text;
-  } places[] = {{1, "│"}, {27, "∙"}, {29, "ZORBIKAN"}, {38, "#"}, {39, "10"}, {42, "≈"},
-                {44, "Borzangok"}, {54, "∙"}, {70, "│"}, {75, "/"}, {80, "│"}};
+  } places[] = {{1, "│"},          {27, "∙"}, {29, "ZORBIKAN"}, {38, "#"}, {39, "10"}, {42, "≈"},
+                {44, "Borzangok"}, {54, "∙"}, {70, "│"},        {75, "/"}, {80, "│"}};
   for (const auto& p : places) {
     const std::string want = p.text;
     int cells = 0;
@@ -406,9 +417,15 @@ TEST(SpacedCaps, Table) {
   const struct {
     std::string in, out;
   } cases[] = {
-      {"ab", "\xF9" "A\xF9" "B\xF9"},  // ∙A∙B∙
+      {"ab",
+       "\xF9"
+       "A\xF9"
+       "B\xF9"},  // ∙A∙B∙
       {"", "\xF9"},
-      {"H\xA1rek 1", "\xF9H\xF9\xA1\xF9R\xF9" "E\xF9K\xF9 \xF9" "1\xF9"},  // accented í stays
+      {"H\xA1rek 1",
+       "\xF9H\xF9\xA1\xF9R\xF9"
+       "E\xF9K\xF9 \xF9"
+       "1\xF9"},  // accented í stays
       {"z{", "\xF9Z\xF9{\xF9"},
   };
   for (const auto& c : cases) EXPECT_EQ(SpacedCaps(c.in), c.out) << c.in;

@@ -76,7 +76,8 @@ ScriptedHost& TheHost() {
   return *host;
 }
 
-plat::Machine& BootText(const std::vector<std::string>& params, const std::map<std::string, std::string>& env) {
+plat::Machine& BootText(const std::vector<std::string>& params,
+                        const std::map<std::string, std::string>& env) {
   ScriptedHost& host = TheHost();
   host.Reset();
   ::setenv("QV_HOST", "headless", 1);
@@ -100,7 +101,9 @@ std::vector<std::string> ScreenRows(const plat::Machine& m) {
   return rows;
 }
 
-uint8_t CharAt(const plat::Machine& m, int column, int row) { return m.text[((row - 1) * 80 + column - 1) * 2]; }
+uint8_t CharAt(const plat::Machine& m, int column, int row) {
+  return m.text[((row - 1) * 80 + column - 1) * 2];
+}
 uint8_t AttrAt(const plat::Machine& m, int column, int row) {
   return m.text[((row - 1) * 80 + column - 1) * 2 + 1];
 }
@@ -118,7 +121,9 @@ void FillScreen(plat::Machine& m, uint8_t c, uint8_t a) {
   }
 }
 
-void PointerTo(plat::Machine& m, int column, int row) { plat::MouseSetPosition(m, (column - 1) * 8, (row - 1) * 8); }
+void PointerTo(plat::Machine& m, int column, int row) {
+  plat::MouseSetPosition(m, (column - 1) * 8, (row - 1) * 8);
+}
 void Buttons(plat::Machine& m, uint16_t bits) { m.mouse.buttons = bits; }
 void PushKey(plat::Machine& m, uint8_t ascii, uint8_t scan) { plat::PushKey(m, {ascii, scan}); }
 

@@ -61,9 +61,12 @@ std::string Cells(const std::string& utf8Row, int from, int count) {
   for (size_t i = 0; i < utf8Row.size();) {
     size_t n = 1;
     const auto b = static_cast<unsigned char>(utf8Row[i]);
-    if (b >= 0xF0) n = 4;
-    else if (b >= 0xE0) n = 3;
-    else if (b >= 0xC0) n = 2;
+    if (b >= 0xF0)
+      n = 4;
+    else if (b >= 0xE0)
+      n = 3;
+    else if (b >= 0xC0)
+      n = 2;
     ++column;
     if (column >= from && column < from + count) out += utf8Row.substr(i, n);
     i += n;
@@ -85,9 +88,15 @@ class ButtonTest : public WidgetTest, public ::testing::WithParamInterface<Butto
 
 void Draw(Button b, bool on) {
   switch (b) {
-    case Button::kPrev: DrawPrevButton(on); break;
-    case Button::kNext: DrawNextButton(on); break;
-    case Button::kBack: DrawBackButton(on); break;
+    case Button::kPrev:
+      DrawPrevButton(on);
+      break;
+    case Button::kNext:
+      DrawNextButton(on);
+      break;
+    case Button::kBack:
+      DrawBackButton(on);
+      break;
     case Button::kSave:
       Reader.flags.saveMode = on ? 1 : 0;
       DrawSaveButton();
@@ -106,8 +115,10 @@ TEST_P(ButtonTest, ThreeRowsInTheStateColour) {
     const uint8_t want = colourDisplay ? c.colourAttr : c.monoAttr;
     for (int row = 22; row <= 24; ++row) {
       const int count = c.last - c.first + 1;
-      EXPECT_EQ(RowText(m(), row, c.first, count), Cells(kBarRows[row - 22], c.first, count)) << "row " << row;
-      for (int col = c.first; col <= c.last; ++col) EXPECT_EQ(AttrAt(m(), col, row), want) << col << "," << row;
+      EXPECT_EQ(RowText(m(), row, c.first, count), Cells(kBarRows[row - 22], c.first, count))
+          << "row " << row;
+      for (int col = c.first; col <= c.last; ++col)
+        EXPECT_EQ(AttrAt(m(), col, row), want) << col << "," << row;
       EXPECT_EQ(CharAt(m(), c.first - 1, row), 'X');
       EXPECT_EQ(CharAt(m(), c.last + 1, row), 'X');
     }
@@ -136,7 +147,8 @@ TEST_F(WidgetTest, PageButtonsFindTheirPlaceFromThePagerWindow) {
   DrawNextButton(false);
   EXPECT_EQ(AttrAt(m(), 11, 23), 0x18);
   EXPECT_EQ(AttrAt(m(), 15, 24), 0x18);
-  EXPECT_EQ(RowText(m(), 7, 1, 80), Cells("│                                                                              │", 1, 80));
+  EXPECT_EQ(RowText(m(), 7, 1, 80),
+            Cells("│                                                                              │", 1, 80));
 }
 
 // ---------------------------------------------------------------------------
@@ -244,13 +256,14 @@ TEST_F(WidgetTest, BigNumberSkipsWhatIsNotADigit) {
 }
 
 TEST_F(WidgetTest, BigDigitTable) {
-  const char* const shapes[10][3] = {
-      {"▄▄▄", "█ █", "█▄█"}, {"  ▄", "  █", "  █"}, {"▄▄▄", "▄▄█", "█▄▄"}, {"▄▄▄", " ▄█", "▄▄█"},
-      {"▄ ▄", "█▄█", "  █"}, {"▄▄▄", "█▄▄", "▄▄█"}, {"▄▄▄", "█▄▄", "█▄█"}, {"▄▄▄", "  █", "  █"},
-      {"▄▄▄", "█▄█", "█▄█"}, {"▄▄▄", "█▄█", "▄▄█"}};
+  const char* const shapes[10][3] = {{"▄▄▄", "█ █", "█▄█"}, {"  ▄", "  █", "  █"}, {"▄▄▄", "▄▄█", "█▄▄"},
+                                     {"▄▄▄", " ▄█", "▄▄█"}, {"▄ ▄", "█▄█", "  █"}, {"▄▄▄", "█▄▄", "▄▄█"},
+                                     {"▄▄▄", "█▄▄", "█▄█"}, {"▄▄▄", "  █", "  █"}, {"▄▄▄", "█▄█", "█▄█"},
+                                     {"▄▄▄", "█▄█", "▄▄█"}};
   DrawBigNumber(1, 1, "0123456789");
   for (int d = 0; d < 10; ++d) {
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(RowText(m(), 1 + r, 1 + 4 * d, 3), shapes[d][r]) << d << " row " << r;
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(RowText(m(), 1 + r, 1 + 4 * d, 3), shapes[d][r]) << d << " row " << r;
   }
 }
 
@@ -314,7 +327,8 @@ TEST_F(StarSaverTest, AfterTenPassesEveryFirstStarHasErasedItself) {
   LeaveAfterPass(10);
   StarSaver();
   EXPECT_EQ(TheHost().Delays(), 200u);
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(m(), row, 1, 80), std::string(80, ' ')) << "row " << row;
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(RowText(m(), row, 1, 80), std::string(80, ' ')) << "row " << row;
 }
 
 TEST_F(StarSaverTest, AKeyEndsItAfterThePassAndStaysWaiting) {
@@ -505,9 +519,7 @@ TEST_F(WidgetTest, InputSeenTable) {
 class FadeTest : public WidgetTest {
  protected:
   uint8_t Grey() const { return m_->dac.rgb[7][0]; }
-  bool GreyIs(uint8_t level) const {
-    return m_->dac.rgb[7] == std::array<uint8_t, 3>{level, level, level};
-  }
+  bool GreyIs(uint8_t level) const { return m_->dac.rgb[7] == std::array<uint8_t, 3>{level, level, level}; }
 };
 
 TEST_F(FadeTest, SixtyFourStepsOfFiftyMillisecondsDownToBlack) {
@@ -594,7 +606,8 @@ TEST_F(PrintChunkTest, WritesExactlyTheChunkThroughTheConsoleInGreyOnBlack) {
   EXPECT_EQ(RowText(m(), 1, 1, 3), "AB ");
   EXPECT_EQ(RowText(m(), 2, 1, 3), "CE ");
   const size_t xs = 81 - text.size();
-  EXPECT_EQ(RowText(m(), 3, 1, static_cast<int>(xs) + 1), std::string(xs, 'x') + " ");  // no byte past the size
+  EXPECT_EQ(RowText(m(), 3, 1, static_cast<int>(xs) + 1),
+            std::string(xs, 'x') + " ");  // no byte past the size
   EXPECT_EQ(AttrAt(m(), 1, 1), 0x07);
   EXPECT_EQ(AttrAt(m(), 1, 3), 0x07);
 }

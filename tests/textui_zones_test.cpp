@@ -19,13 +19,14 @@ struct ZoneCase {
   ZoneCode code;
 };
 
+// clang-format off
 #ifdef QV_GRAPHICAL_ZONES
 static_assert(cfg::kGraphical);
 const ZoneCase kCases[] = {
     // The edge cases the readers are known by.
     {290, 403, 17}, {290, 404, 0}, {350, 132, 18}, {146, 450, 0}, {220, 470, 81}, {300, 475, 59},
     {300, 476, 0}, {640, 0, 101}, {639, 0, 0},
-    // Each list row is 16 pixels high, both ends of each column.
+    // Each list row is 16 pixels high; both ends of each column.
     {50, 132, 1}, {49, 132, 0}, {50, 131, 0}, {50, 147, 1}, {50, 148, 2}, {290, 388, 17},
     {291, 200, 0}, {349, 200, 0}, {590, 403, 34}, {591, 403, 0}, {350, 147, 18}, {350, 148, 19},
     // Buttons, inclusive at both ends.
@@ -53,6 +54,7 @@ const ZoneCase kCases[] = {
     {80, 2, 0}, {80, 25, 0}, {0, 0, 0}, {65535, 65535, 0}, {65535, 1, 0},
 };
 #endif
+// clang-format on
 
 TEST(HitZone, Table) {
   for (const ZoneCase& c : kCases) EXPECT_EQ(HitZone(c.x, c.y), c.code) << "(" << c.x << ", " << c.y << ")";

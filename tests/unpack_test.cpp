@@ -351,34 +351,50 @@ TEST(UnpackChunk, RandomStreamsOfEveryItemKind) {
 
 // ---- Hostile streams: they stop inside the bounds and keep a true prefix of the text.
 
+// Streams of one item kind make the decoder's largest reads (sixteen literals in a row, long
+// matches with count bytes) fall right at the end of the source or the destination.
+std::vector<std::pair<const char*, StreamBuilder>> BoundaryStreams() {
+  StreamBuilder literals;
+  for (int i = 0; i < 700; ++i) literals.Literal(static_cast<uint8_t>(i * 13));
+  StreamBuilder longest;
+  longest.Literal('w');
+  for (int i = 0; i < 40; ++i) longest.LongExt(256, 1 + i % 7).Literal(static_cast<uint8_t>(i));
+  return {{"mixed", RandomStream(21, 400)}, {"literals only", literals}, {"long matches", longest}};
+}
+
 TEST(UnpackChunk, TruncatedStreamsStopWithinTheSource) {
-  StreamBuilder b = RandomStream(21, 400);
-  const Bytes text = b.text();
-  const Bytes stream = b.End();
-  uint32_t lastProduced = 0;
-  for (size_t length = 0; length < stream.size(); ++length) {
-    SCOPED_TRACE(testing::Message() << "source cut to " << length << " of " << stream.size());
-    const Decoded d = Decode(stream, length, text.size());
-    EXPECT_FALSE(d.result.complete);
-    ASSERT_LE(d.text.size(), text.size());
-    EXPECT_TRUE(std::equal(d.text.begin(), d.text.end(), text.begin()));
-    EXPECT_GE(d.result.produced, lastProduced);  // more source never means less text
-    lastProduced = d.result.produced;
+  for (const auto& [name, builder] : BoundaryStreams()) {
+    StreamBuilder b = builder;
+    const Bytes text = b.text();
+    const Bytes stream = b.End();
+    uint32_t lastProduced = 0;
+    for (size_t length = 0; length < stream.size(); ++length) {
+      SCOPED_TRACE(testing::Message() << name << ", source cut to " << length << " of " << stream.size());
+      const Decoded d = Decode(stream, length, text.size());
+      EXPECT_FALSE(d.result.complete);
+      ASSERT_LE(d.text.size(), text.size());
+      EXPECT_TRUE(std::equal(d.text.begin(), d.text.end(), text.begin()));
+      EXPECT_GE(d.result.produced, lastProduced);  // more source never means less text
+      lastProduced = d.result.produced;
+    }
+    // Only the end code was missing at the last cut.
+    EXPECT_EQ(lastProduced, text.size()) << name;
   }
-  EXPECT_GT(lastProduced, text.size() - 300);
 }
 
 TEST(UnpackChunk, OutputLargerThanCapacityStopsAtTheCapacity) {
-  StreamBuilder b = RandomStream(22, 600);
-  const Bytes text = b.text();
-  const Bytes stream = b.End();
-  for (size_t capacity = 0; capacity < text.size(); ++capacity) {
-    SCOPED_TRACE(testing::Message() << "capacity " << capacity << " of " << text.size());
-    const Decoded d = Decode(stream, capacity);
-    EXPECT_FALSE(d.result.complete);
-    EXPECT_TRUE(std::equal(d.text.begin(), d.text.end(), text.begin()));
-    // The item that did not fit is the only one left out.
-    EXPECT_GT(d.result.produced + 256, capacity);
+  for (const auto& [name, builder] : BoundaryStreams()) {
+    StreamBuilder b = builder;
+    const Bytes text = b.text();
+    const Bytes stream = b.End();
+    for (size_t capacity = 0; capacity < text.size(); ++capacity) {
+      SCOPED_TRACE(testing::Message() << name << ", capacity " << capacity << " of " << text.size());
+      const Decoded d = Decode(stream, capacity);
+      EXPECT_FALSE(d.result.complete);
+      EXPECT_TRUE(std::equal(d.text.begin(), d.text.end(), text.begin()));
+      // The item that did not fit is the only one left out.
+      EXPECT_GT(d.result.produced + 256, capacity);
+    }
   }
 }
 

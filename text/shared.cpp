@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kSpacer = '\xF9';  // ∙
+constexpr char kSpacer = '\xF9';      // ∙
 constexpr uint8_t kGreyRegister = 7;  // light grey shows through DAC register 7 in text mode
 
 }  // namespace

@@ -51,19 +51,33 @@ constexpr char kRow2Number[] = "10";
 constexpr char kRow2Tail[] = " \xF7 Borzangok \xF9               \xB3    /    \xB3";
 static_assert(sizeof kRow2Head - 1 + sizeof kRow2Number - 1 + sizeof kRow2Tail - 1 == 80);
 
-// The block-letter labels of the button bar.
+// The block-letter labels of the button bar, one string per box of the bar.
+// clang-format off
 // "│   ▄   │   ▄   │  ▄█▄  │ ▄▄▄ ▄▄▄ ▄ ▄ ▄▄▄ │ ▄▄  ▄▄▄ ▄▄▄ │                      │"
 constexpr char kRow22[] =
-    "\xB3   \xDC   \xB3   \xDC   \xB3  \xDC\xDB\xDC  \xB3 \xDC\xDC\xDC \xDC\xDC\xDC \xDC \xDC \xDC\xDC\xDC \xB3"
-    " \xDC\xDC  \xDC\xDC\xDC \xDC\xDC\xDC \xB3                      \xB3";
+    "\xB3   \xDC   "
+    "\xB3   \xDC   "
+    "\xB3  \xDC\xDB\xDC  "
+    "\xB3 \xDC\xDC\xDC \xDC\xDC\xDC \xDC \xDC \xDC\xDC\xDC "
+    "\xB3 \xDC\xDC  \xDC\xDC\xDC \xDC\xDC\xDC "
+    "\xB3                      \xB3";
 // "│ ▄████ │ ████▄ │ ▀███▀ │ █▄▄ █▄█ █ █ █▄  │ █ █ █ █ █▄▄ │                      │"
 constexpr char kRow23[] =
-    "\xB3 \xDC\xDB\xDB\xDB\xDB \xB3 \xDB\xDB\xDB\xDB\xDC \xB3 \xDF\xDB\xDB\xDB\xDF \xB3 \xDB\xDC\xDC \xDB\xDC\xDB \xDB \xDB"
-    " \xDB\xDC  \xB3 \xDB \xDB \xDB \xDB \xDB\xDC\xDC \xB3                      \xB3";
+    "\xB3 \xDC\xDB\xDB\xDB\xDB "
+    "\xB3 \xDB\xDB\xDB\xDB\xDC "
+    "\xB3 \xDF\xDB\xDB\xDB\xDF "
+    "\xB3 \xDB\xDC\xDC \xDB\xDC\xDB \xDB \xDB \xDB\xDC  "
+    "\xB3 \xDB \xDB \xDB \xDB \xDB\xDC\xDC "
+    "\xB3                      \xB3";
 // "│  ▀█▀▀ │ ▀▀█▀  │  ███  │ ▄▄█ █ █ ▀█▀ █▄▄ │ █▄▀ █▄█ ▄▄█ │                      │"
 constexpr char kRow24[] =
-    "\xB3  \xDF\xDB\xDF\xDF \xB3 \xDF\xDF\xDB\xDF  \xB3  \xDB\xDB\xDB  \xB3 \xDC\xDC\xDB \xDB \xDB \xDF\xDB\xDF \xDB\xDC\xDC \xB3"
-    " \xDB\xDC\xDF \xDB\xDC\xDB \xDC\xDC\xDB \xB3                      \xB3";
+    "\xB3  \xDF\xDB\xDF\xDF "
+    "\xB3 \xDF\xDF\xDB\xDF  "
+    "\xB3  \xDB\xDB\xDB  "
+    "\xB3 \xDC\xDC\xDB \xDB \xDB \xDF\xDB\xDF \xDB\xDC\xDC "
+    "\xB3 \xDB\xDC\xDF \xDB\xDC\xDB \xDC\xDC\xDB "
+    "\xB3                      \xB3";
+// clang-format on
 static_assert(sizeof kRow22 - 1 == 80 && sizeof kRow23 - 1 == 80 && sizeof kRow24 - 1 == 80);
 
 // A catalogue entry of the current section, or nullptr for a place that holds none.
@@ -131,8 +145,10 @@ void SetTextColour(uint8_t colour) {
 
 void SetBackColour(uint8_t colour) {
   if (!ColourDisplay) {
-    if (colour == 1) colour = 0;
-    else if (colour == 3) colour = 7;
+    if (colour == 1)
+      colour = 0;
+    else if (colour == 3)
+      colour = 7;
   }
   dos::ConTextBackground(colour);
 }
@@ -176,7 +192,8 @@ void DrawFrame() {
   ConWriteString(kRow2Head);
   ConWriteString(kRow2Number);
   ConWriteString(kRow2Tail);
-  ConWriteString(Ch(kBottomLeft) + Run(kHorizontal, 68) + Ch(kTeeUp) + Run(kHorizontal, 9) + Ch(kBottomRight));
+  ConWriteString(Ch(kBottomLeft) + Run(kHorizontal, 68) + Ch(kTeeUp) + Run(kHorizontal, 9) +
+                 Ch(kBottomRight));
   ConWriteString(Ch(kTopLeft) + Run(kHorizontal, 78) + Ch(kTopRight));
   ConWriteString(Ch(kTeeRight) + Run(kHorizontal, 19) + Ch(kTeeLeft) + Run(' ', 37) + Ch(kTeeRight) +
                  Run(kHorizontal, 20) + Ch(kTeeLeft));
@@ -191,8 +208,8 @@ void DrawFrame() {
   ConWriteString(kRow24);
   // The bottom row stops one cell short: writing its last cell would scroll the screen.
   ConWriteString(Ch(kBottomLeft) + Run(kHorizontal, 7) + Ch(kTeeUp) + Run(kHorizontal, 7) + Ch(kTeeUp) +
-                 Run(kHorizontal, 7) + Ch(kTeeUp) + Run(kHorizontal, 17) + Ch(kTeeUp) +
-                 Run(kHorizontal, 13) + Ch(kTeeUp) + Run(kHorizontal, 22));
+                 Run(kHorizontal, 7) + Ch(kTeeUp) + Run(kHorizontal, 17) + Ch(kTeeUp) + Run(kHorizontal, 13) +
+                 Ch(kTeeUp) + Run(kHorizontal, 22));
   MouseShow();
   PutCell(kColumns, kRows, 11, 1, static_cast<uint8_t>(kBottomRight));
 }

@@ -26,27 +26,27 @@ constexpr ButtonArt kNextArt = {11, {"  \xDC  ", "\xDB\xDB\xDB\xDB\xDC", "\xDF\x
 // "  ▄█▄  " / " ▀███▀ " / "  ███  ": an upward arrow.
 constexpr ButtonArt kBackArt = {18, {"  \xDC\xDB\xDC  ", " \xDF\xDB\xDB\xDB\xDF ", "  \xDB\xDB\xDB  "}};
 // "▄▄▄ ▄▄▄ ▄ ▄ ▄▄▄" / "█▄▄ █▄█ █ █ █▄ " / "▄▄█ █ █ ▀█▀ █▄▄": SAVE.
-constexpr ButtonArt kSaveArt = {27,
-                                {"\xDC\xDC\xDC \xDC\xDC\xDC \xDC \xDC \xDC\xDC\xDC",
-                                 "\xDB\xDC\xDC \xDB\xDC\xDB \xDB \xDB \xDB\xDC ",
-                                 "\xDC\xDC\xDB \xDB \xDB \xDF\xDB\xDF \xDB\xDC\xDC"}};
+constexpr ButtonArt kSaveArt = {
+    27,
+    {"\xDC\xDC\xDC \xDC\xDC\xDC \xDC \xDC \xDC\xDC\xDC", "\xDB\xDC\xDC \xDB\xDC\xDB \xDB \xDB \xDB\xDC ",
+     "\xDC\xDC\xDB \xDB \xDB \xDF\xDB\xDF \xDB\xDC\xDC"}};
 
-constexpr uint8_t kEnabledColour = 11;   // light cyan
-constexpr uint8_t kDisabledColour = 8;   // dark grey
-constexpr uint8_t kSavingColour = 139;   // light cyan, blinking
+constexpr uint8_t kEnabledColour = 11;  // light cyan
+constexpr uint8_t kDisabledColour = 8;  // dark grey
+constexpr uint8_t kSavingColour = 139;  // light cyan, blinking
 
 // BigDigitTable: three rows of three cells for each digit.
 constexpr const char* kBigDigitTable[10][3] = {
-    {"\xDC\xDC\xDC", "\xDB \xDB", "\xDB\xDC\xDB"},      // 0  ▄▄▄ █ █ █▄█
-    {"  \xDC", "  \xDB", "  \xDB"},                     // 1    ▄   █   █
-    {"\xDC\xDC\xDC", "\xDC\xDC\xDB", "\xDB\xDC\xDC"},   // 2  ▄▄▄ ▄▄█ █▄▄
-    {"\xDC\xDC\xDC", " \xDC\xDB", "\xDC\xDC\xDB"},      // 3  ▄▄▄  ▄█ ▄▄█
-    {"\xDC \xDC", "\xDB\xDC\xDB", "  \xDB"},            // 4  ▄ ▄ █▄█   █
-    {"\xDC\xDC\xDC", "\xDB\xDC\xDC", "\xDC\xDC\xDB"},   // 5  ▄▄▄ █▄▄ ▄▄█
-    {"\xDC\xDC\xDC", "\xDB\xDC\xDC", "\xDB\xDC\xDB"},   // 6  ▄▄▄ █▄▄ █▄█
-    {"\xDC\xDC\xDC", "  \xDB", "  \xDB"},               // 7  ▄▄▄   █   █
-    {"\xDC\xDC\xDC", "\xDB\xDC\xDB", "\xDB\xDC\xDB"},   // 8  ▄▄▄ █▄█ █▄█
-    {"\xDC\xDC\xDC", "\xDB\xDC\xDB", "\xDC\xDC\xDB"},   // 9  ▄▄▄ █▄█ ▄▄█
+    {"\xDC\xDC\xDC", "\xDB \xDB", "\xDB\xDC\xDB"},     // 0  ▄▄▄ █ █ █▄█
+    {"  \xDC", "  \xDB", "  \xDB"},                    // 1    ▄   █   █
+    {"\xDC\xDC\xDC", "\xDC\xDC\xDB", "\xDB\xDC\xDC"},  // 2  ▄▄▄ ▄▄█ █▄▄
+    {"\xDC\xDC\xDC", " \xDC\xDB", "\xDC\xDC\xDB"},     // 3  ▄▄▄  ▄█ ▄▄█
+    {"\xDC \xDC", "\xDB\xDC\xDB", "  \xDB"},           // 4  ▄ ▄ █▄█   █
+    {"\xDC\xDC\xDC", "\xDB\xDC\xDC", "\xDC\xDC\xDB"},  // 5  ▄▄▄ █▄▄ ▄▄█
+    {"\xDC\xDC\xDC", "\xDB\xDC\xDC", "\xDB\xDC\xDB"},  // 6  ▄▄▄ █▄▄ █▄█
+    {"\xDC\xDC\xDC", "  \xDB", "  \xDB"},              // 7  ▄▄▄   █   █
+    {"\xDC\xDC\xDC", "\xDB\xDC\xDB", "\xDB\xDC\xDB"},  // 8  ▄▄▄ █▄█ █▄█
+    {"\xDC\xDC\xDC", "\xDB\xDC\xDB", "\xDC\xDC\xDB"},  // 9  ▄▄▄ █▄█ ▄▄█
 };
 
 constexpr char kSeparatorDot = '\xDF';  // ▀

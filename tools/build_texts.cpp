@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <span>
@@ -48,9 +49,11 @@ bool CheckStream(int n, const std::string& text, const std::vector<uint8_t>& pac
   const UnpackResult r = UnpackChunk(padded.data(), static_cast<uint32_t>(budget), out.data(),
                                      static_cast<uint32_t>(out.size()));
   if (!r.complete || r.produced != text.size() || r.consumed > budget ||
-      !std::equal(text.begin(), text.end(), out.begin())) {
+      std::memcmp(text.data(), out.data(), text.size()) != 0) {
     *error = ChunkName(n) + ": the packed stream does not unpack to its text (produced " +
-             std::to_string(r.produced) + " of " + std::to_string(text.size()) + ")";
+             std::to_string(r.produced) + " of " + std::to_string(text.size()) + ", read " +
+             std::to_string(r.consumed) + " of " + std::to_string(budget) +
+             (r.complete ? "" : ", no end code") + ")";
     return false;
   }
   return true;
@@ -149,7 +152,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     }
     const std::string poolName = "pools/section" + Two(s) + ".txt";
     if (!ReadWholeFile(sourceDir + "/" + poolName, &source, error)) return false;
-    if (!ParseArticlePool(source, poolName, &built->pools[static_cast<size_t>(s - 1)], error)) return false;
+    if (!ParseSectionPool(source, poolName, &built->pools[static_cast<size_t>(s - 1)], error)) return false;
   }
   if (slots.size() != kChunkCount - 19) {
     *error = "the section menus hold " + std::to_string(slots.size()) + " articles; the archive has " +
@@ -179,17 +182,17 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     const int n = ChunkOf(slot.article);
     target[static_cast<size_t>(n)] = sizes == SizeSource::kDirectory || FixedRow(n)
                                          ? UnpackedSize[n]
-                                         : TentativeSize(built->pools[static_cast<size_t>(slot.section - 1)], slot.article);
+                                         : TentativeSize(built->pools[static_cast<size_t>(slot.section - 1)].For(slot.entry->title), slot.article);
     chunks[n].generated = true;
     chunks[n].where = "pools/section" + Two(slot.section) + ".txt";
   }
 
   auto generateAll = [&](bool checkBudget) -> bool {
-    std::array<PoolUsage, kSectionCount> usage{};
+    std::map<const ArticlePool*, PoolUsage> usage;
     for (const ArticleSlot* slot : generated) {
       const int n = ChunkOf(slot->article);
-      const ArticlePool& pool = built->pools[static_cast<size_t>(slot->section - 1)];
-      PoolUsage& use = usage[static_cast<size_t>(slot->section - 1)];
+      const ArticlePool& pool = built->pools[static_cast<size_t>(slot->section - 1)].For(slot->entry->title);
+      PoolUsage& use = usage[&pool];
       size_t best = SIZE_MAX;
       bool done = false;
       for (int variant = 0; variant < (checkBudget ? kVariants : 1) && !done; ++variant) {
@@ -201,12 +204,14 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         request.size = target[static_cast<size_t>(n)];
         request.variant = variant;
         std::string text;
-        if (!GenerateArticle(pool, request, &trial, &text, error)) return false;
+        bool reused = false;
+        if (!GenerateArticle(pool, request, &trial, &text, error, &reused)) return false;
         std::vector<uint8_t> packed = PackBytes(text);
         best = std::min(best, packed.size());
         if (!checkBudget || packed.size() <= PackedSize[n]) {
           chunks[n].text = std::move(text);
           chunks[n].packed = std::move(packed);
+          chunks[n].reused = reused;
           use = trial;
           done = true;
         }

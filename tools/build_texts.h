@@ -20,13 +20,14 @@ struct ChunkText {
   std::string text;             // the unpacked bytes
   std::vector<uint8_t> packed;  // our packer's stream, before padding
   bool generated = false;       // an article laid out by the generator
+  bool reused = false;          // its pool ran short, so a paragraph came twice
   std::string where;            // its source, for messages
 };
 
 struct BuiltTexts {
   std::array<ChunkText, kChunkCount + 1> chunks;  // index = chunk number; 0 unused
   std::array<SectionMenu, kSectionCount> menus;
-  std::array<ArticlePool, kSectionCount> pools;
+  std::array<SectionPool, kSectionCount> pools;
 };
 
 // Reads every source under sourceDir and builds the unpacked and packed form of all 227

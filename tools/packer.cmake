@@ -1,4 +1,4 @@
-# The chunk packer library and qvpack, the command that packs, unpacks and inspects single files.
+# The chunk packer library and qvpack, the command that packs, unpacks and tells what a packed file holds.
 add_library(qv_packer STATIC ${CMAKE_CURRENT_LIST_DIR}/packer.cpp)
 qv_warnings(qv_packer)
 

@@ -23,13 +23,9 @@ constexpr uint32_t kShortCost = 4 + 8;
 constexpr uint32_t kLongCost = 2 + 16;
 constexpr uint32_t kLongExtCost = 2 + 24;
 
-// How many earlier places with the same three bytes the finder tries at each position. Deeper
-// chains find a few more long matches in text at a cost in time that grows with the depth; past
-// this depth the parse gains well under a tenth of a percent.
+// How many earlier places with the same three bytes (or earlier runs of the same byte) the finder
+// tries at each position. On text, doubling it takes off under half a percent at a third more time.
 constexpr int kChainDepth = 48;
-
-// A match this long ends the search at a position.
-constexpr uint32_t kNiceLength = 128;
 
 constexpr int kHashBits = 16;
 constexpr uint32_t kChainWindow = 16384;  // a power of two above the longest distance
@@ -73,7 +69,7 @@ Matches FindMatches(std::span<const uint8_t> input) {
   m.shortDistance.assign(n, 0);
   std::vector<int32_t> head(size_t(1) << kHashBits, -1);
   // For each of the last kChainWindow positions, how far back the previous one with the same hash
-  // is (0: none within reach). Small enough to stay in the first-level cache.
+  // is (0: none within reach). Kept small so that the walk stays in the nearest caches.
   std::vector<uint16_t> chain(kChainWindow, 0);
   std::vector<int32_t> lastPair(65536, -1);
 
@@ -144,27 +140,28 @@ Matches FindMatches(std::span<const uint8_t> input) {
       offer(MatchLength(s + i - d, s + i, m.length[i - 1] - 1, limit), d);
     }
 
-    // Inside a long repeat a search rarely finds more, and the repeat's own continuation is there.
-    const bool search = best < kNiceLength;
     const uint32_t left = runLeft[i];
     if (left >= 3) {
       if (i > runStart) offer(std::min(left, limit), 1);
       int depth = 0;
-      for (int32_t j = runs[currentRun].previous; search && j >= 0 && depth < kChainDepth;
+      for (int32_t j = runs[currentRun].previous; j >= 0 && depth < kChainDepth;
            j = runs[j].previous, ++depth) {
         const Run& run = runs[j];
         const uint32_t p = run.length >= left ? run.start + run.length - left : run.start;
         const uint32_t d = i - p;
         if (d > kMaxDistance || !wanted(d)) break;
-        offer(run.length >= left ? MatchLength(s + p, s + i, std::min(left, limit), limit)
-                                 : std::min(run.length, limit),
-              d);
+        const bool nearShort = d <= kShortMaxDistance && shortBest < std::min(kShortMaxLength, limit);
+        if (run.length < left) {
+          if (run.length > best || nearShort) offer(std::min(run.length, limit), d);
+        } else if (nearShort || (best < limit && (best < left || s[p + best] == s[i + best]))) {
+          offer(MatchLength(s + p, s + i, std::min(left, limit), limit), d);
+        }
       }
     } else if (limit >= 3) {
       const uint32_t h = Hash3(s + i);
       const int32_t newest = head[h];
       uint32_t next = newest >= 0 ? i - static_cast<uint32_t>(newest) : 0;
-      for (int depth = 0; search && next != 0 && depth < kChainDepth; ++depth) {
+      for (int depth = 0; next != 0 && depth < kChainDepth; ++depth) {
         const uint32_t d = next;
         if (d > kMaxDistance || !wanted(d)) break;
         const uint8_t* c = s + i - d;

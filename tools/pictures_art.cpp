@@ -319,3 +319,41 @@ void Gradient(Palette& pal, int first, int count, const std::vector<Rgb>& stops)
 double Profile(double x, int octaves, uint32_t seed) { return Fbm(x, 0.37, octaves, seed); }
 
 }  // namespace qvbuild::art
+
+namespace qvbuild::art {
+
+double Peaks(double x, double span, int count, uint32_t seed, int* slope) {
+  double best = 0;
+  int side = 1;
+  for (int i = 0; i < count; ++i) {
+    const double px = (i + 0.2 + 0.6 * Hash01(uint32_t(i), seed)) * span / count;
+    const double ph = 0.45 + 0.55 * Hash01(uint32_t(i), seed + 1);
+    const double pw = span / count * (0.7 + 0.9 * Hash01(uint32_t(i), seed + 2));
+    const double hgt = ph * (1 - std::fabs(x - px) / pw);
+    if (hgt > best) {
+      best = hgt;
+      side = x < px ? 1 : -1;
+    }
+  }
+  const double detail = 0.22 * (Fbm(x / (span / count / 5.0), 0.5, 5, seed + 3) - 0.5);
+  if (slope != nullptr) *slope = side;
+  return Clamp01(best + detail);
+}
+
+}  // namespace qvbuild::art
+
+namespace qvbuild::art {
+
+int Banded(double v, int knob, int entries, int minSteps, int x, int y) {
+  knob = std::clamp(knob, 0, kMaxDetail);
+  const double steps = std::min(double(entries), minSteps * Exp(knob / 8.0 * 0.69314718055994530942));
+  const int n = std::max(2, int(steps + 0.5));
+  if (n >= entries) {
+    const double over = std::min(1.0, (minSteps * Exp(knob / 8.0 * 0.69314718055994530942) - entries) / entries);
+    return Quantise(v, entries, over, x, y);
+  }
+  const int q = Quantise(v, n, 0.0, x, y);
+  return q * (entries - 1) / (n - 1);
+}
+
+}  // namespace qvbuild::art

@@ -135,3 +135,20 @@ void Gradient(Palette& pal, int first, int count, const std::vector<Rgb>& stops)
 double Profile(double x, int octaves, uint32_t seed);
 
 }  // namespace qvbuild::art
+
+namespace qvbuild::art {
+
+// A mountain range over 0 .. span: `count` peaks of random height and steepness with fractal
+// detail on their flanks; the height in [0, 1] at x and, in *slope, its derivative sign (+1
+// rising, -1 falling), which tells the lit flank from the shaded one.
+double Peaks(double x, double span, int count, uint32_t seed, int* slope = nullptr);
+
+}  // namespace qvbuild::art
+
+namespace qvbuild::art {
+
+// A value in [0, 1] as one of `entries` shades, posterised to minSteps steps at knob 0 and
+// doubling the steps every 8 knobs up to all of them; from there on ordered dither.
+int Banded(double v, int knob, int entries, int minSteps, int x, int y);
+
+}  // namespace qvbuild::art

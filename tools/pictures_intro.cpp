@@ -1,5 +1,6 @@
 // The intro screens: picture 19, the title under a blood moon, and picture 21, the makers' graveyard.
 #include <algorithm>
+#include <cmath>
 
 #include "tools/pictures_recipes.h"
 

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include <png.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +27,8 @@ int Usage() {
                "       qvpictures --tune SOURCE_DIR K...  knob lines that fit pictures K (all when none)\n"
                "       qvpictures --zoom SOURCE_DIR K X Y W H SCALE OUT.png\n"
                "                                          a part of picture K, enlarged, to look at\n"
+               "       qvpictures --sheet SOURCE_DIR OUT.png K...\n"
+               "                                          pictures K side by side on one sheet\n"
                "SOURCE_DIR is the issue's source folder (issue/ of the repository).\n");
   return 2;
 }
@@ -198,6 +203,70 @@ int Zoom(const std::string& sourceDir, char** a) {
   return 0;
 }
 
+// An RGB picture, three bytes a pixel, as a PNG file.
+bool WriteRgbPng(const char* out, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(out, "wb"), &std::fclose);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!f || png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f.get());
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (uint32_t row = 0; row < height; ++row) png_write_row(png, const_cast<uint8_t*>(&rgb[size_t(row) * width * 3]));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// Pictures side by side in rows of at most 1,280 pixels, each in its own palette.
+int Sheet(const std::string& sourceDir, const char* out, const std::vector<int>& which) {
+  KnobSet knobs;
+  std::string error;
+  if (!qvbuild::ReadKnobs(sourceDir, &knobs, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  std::vector<qvbuild::PictureInfo> pics;
+  for (int k : which) {
+    const qvbuild::PictureRecipe* recipe = qvbuild::FindRecipe(uint8_t(k));
+    if (recipe == nullptr) return Usage();
+    pics.push_back(qvbuild::RenderPicture(*recipe, knobs));
+  }
+  // Lay out, then paint into one picture whose palette is filled as colours come.
+  struct Place { int x, y; };
+  std::vector<Place> places;
+  int x = 0, y = 0, rowHeight = 0, width = 0;
+  for (const auto& p : pics) {
+    if (x + p.width > 1280 && x > 0) {
+      x = 0;
+      y += rowHeight + 4;
+      rowHeight = 0;
+    }
+    places.push_back({x, y});
+    x += p.width + 4;
+    width = std::max(width, x);
+    rowHeight = std::max<int>(rowHeight, p.height);
+  }
+  const int height = y + rowHeight;
+  std::vector<uint8_t> rgb(size_t(width) * height * 3, 40);
+  for (size_t i = 0; i < pics.size(); ++i)
+    for (int py = 0; py < pics[i].height; ++py)
+      for (int px = 0; px < pics[i].width; ++px) {
+        const uint8_t c = pics[i].pixels[size_t(py) * pics[i].width + px];
+        uint8_t* d = &rgb[(size_t(places[i].y + py) * width + places[i].x + px) * 3];
+        for (int j = 0; j < 3; ++j) d[j] = pics[i].palette[3u * c + j];
+      }
+  if (!WriteRgbPng(out, uint32_t(width), uint32_t(height), rgb)) {
+    std::fprintf(stderr, "%s: cannot be written\n", out);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +275,11 @@ int main(int argc, char** argv) {
     std::vector<int> which;
     for (int i = 3; i < argc; ++i) which.push_back(std::atoi(argv[i]));
     return Tune(argv[2], which);
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "--sheet") == 0) {
+    std::vector<int> which;
+    for (int i = 4; i < argc; ++i) which.push_back(std::atoi(argv[i]));
+    return Sheet(argv[2], argv[3], which);
   }
   if (argc == 10 && std::strcmp(argv[1], "--zoom") == 0) return Zoom(argv[2], argv + 3);
   if (argc == 3 && argv[1][0] != '-') return Write(argv[1], argv[2]);

@@ -1,5 +1,6 @@
 // Picture 20, the reader's screen, with its palette, and the twelve button images cut from it.
 #include <algorithm>
+#include <cmath>
 
 #include "tools/pictures_catalog.h"
 #include "tools/pictures_recipes.h"

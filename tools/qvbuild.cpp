@@ -1,5 +1,6 @@
 // qvbuild: makes the sample issue's "qv#10.txt" and "qv#10.pic" from the sources in issue/.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "archive/chunk_directory.h"
 #include "gfx/picture_directory.h"
+#include "platform/codepage.h"
 #include "tools/build_texts.h"
 #ifdef QV_HAVE_PICTURES
 #include "tools/build_pictures.h"
@@ -19,6 +21,7 @@ constexpr const char* kUsage =
     "       qvbuild --lint SOURCE_DIR         check the sources only\n"
     "       qvbuild --png DIR SOURCE_DIR      write the pictures as PNG files\n"
     "       qvbuild --report SOURCE_DIR       packed size and budget of every chunk\n"
+    "       qvbuild --show SOURCE_DIR N       chunk N in the sources' notation\n"
     "       qvbuild --freeze SOURCE_DIR FILE  choose the directory's free rows from the content\n"
     "                                         and write them as the directory's source FILE\n";
 
@@ -103,10 +106,52 @@ int Report(const std::string& sourceDir) {
   return Lint(built) ? 0 : 1;
 }
 
+// A chunk's text in the sources' notation, for reading it over.
+int Show(const std::string& sourceDir, int n) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (n < 1 || n > kChunkCount) return Fail("chunks are 1 to 227");
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error) &&
+      !qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kPlan, &built, &error))
+    return Fail(error);
+  const std::string& text = built.chunks[n].text;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b == 13) continue;
+    if (b == 10) out += '\n';
+    else if (b == 244) out += "{y}";
+    else if (b == 245) out += "{c}";
+    else if (b == 171) out += "{g}";
+    else if (b == 232) out += "{w}";
+    else if (b == 239) out += "{nop}";
+    else if (b == 7) out += "{bel}";
+    else if (b == 26) out += "{eof}";
+    else if (b == 249) out += "{pic " + text.substr(i + 1, 2) + "}", i += 2;
+    else out += cp::ToUtf8(&b, 1);
+  }
+  std::fputs(out.c_str(), stdout);
+  return 0;
+}
+
 int Freeze(const std::string& sourceDir, const std::string& path) {
   std::string error;
   qvbuild::BuiltTexts built;
   if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kPlan, &built, &error)) return Fail(error);
+  for (int n = 20; n <= kChunkCount; ++n)
+    if (built.chunks[n].reused)
+      std::printf("article %d (%s, %zu bytes): its pool ran short, a paragraph comes twice\n", n - 19,
+                  built.chunks[n].where.c_str(), built.chunks[n].text.size());
+  // How the content packs, group by group, before the rows are written.
+  for (const auto& [first, last] : {std::pair{21, 160}, std::pair{162, 226}}) {
+    size_t packed = 0, unpacked = 0;
+    for (int n = first; n <= last; ++n) {
+      packed += built.chunks[n].packed.size();
+      unpacked += built.chunks[n].text.size();
+    }
+    std::printf("chunks %d-%d: %zu bytes pack to %zu (%.1f%%)\n", first, last, unpacked, packed,
+                100.0 * static_cast<double>(packed) / static_cast<double>(unpacked));
+  }
   if (!qvbuild::WriteFrozenDirectory(built, path, &error)) return Fail(error);
   std::printf("qvbuild: wrote %s\n", path.c_str());
   return 0;
@@ -139,6 +184,7 @@ int main(int argc, char** argv) {
 #endif
   }
   if (args.size() == 2 && args[0] == "--report") return Report(args[1]);
+  if (args.size() == 3 && args[0] == "--show") return Show(args[1], std::atoi(args[2].c_str()));
   if (args.size() == 3 && args[0] == "--freeze") return Freeze(args[1], args[2]);
   if (args.size() == 2 && args[0].rfind("--", 0) != 0 && args[1].rfind("--", 0) != 0) return Build(args[0], args[1]);
   std::fputs(kUsage, stderr);

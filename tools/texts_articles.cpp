@@ -2,6 +2,8 @@
 #include "tools/texts_articles.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <numeric>
 #include <sstream>
 
@@ -344,6 +346,24 @@ std::vector<std::string> ResultsBlock(const std::vector<std::string>& names, Ran
   return lines;
 }
 
+// Level codes, as cheat columns printed them: a code of letters for each level.
+std::vector<std::string> CodesBlock(Random* rng) {
+  std::vector<std::string> lines{"", Spaces(kMargin) + kY + "P\xA0lyak\xA2""dok" + kC, ""};
+  const int levels = 8 + rng->Below(9);
+  const char* letters = "ABCDEFGHJKLMNPRSTVXZ";
+  for (int i = 1; i <= levels; i += 2) {
+    std::string row;
+    for (int j = i; j < i + 2 && j <= levels; ++j) {
+      std::string code;
+      for (int k = 0; k < 6; ++k) code += letters[rng->Below(20)];
+      const std::string label = std::to_string(j) + ". p\xA0lya ";
+      row += Spaces(kMargin + 3) + label + Run('.', 14 - static_cast<int>(label.size())) + " " + kG + code + kC;
+    }
+    lines.push_back(row);
+  }
+  return lines;
+}
+
 // A linked picture: the link where the picture's left edge goes, then the blank lines that
 // the picture covers (one more than its height in text rows).
 std::vector<std::string> PictureBlock(int picture) {
@@ -399,12 +419,80 @@ PictureSize LinkedPictureSize(int picture) {
   }
 }
 
-bool ParseArticlePool(std::string_view source, const std::string& where, ArticlePool* pool,
+namespace {
+
+struct StyleLine {
+  std::string text;
+  int number;
+};
+
+bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* style, std::string* error) {
+  std::istringstream fields(line.text);
+  std::string key;
+  fields >> key;
+  std::string rest;
+  std::getline(fields, rest);
+  rest = TrimSpaces(rest);
+  if (key.empty()) return true;
+  TextLine converted;
+  if (!ParseNotationLine(rest, where, line.number, TextKind::kPlain, &converted, error)) return false;
+  rest = converted.bytes;
+  auto number = [&](int* out) {
+    char* endp = nullptr;
+    const long v = std::strtol(rest.c_str(), &endp, 10);
+    if (rest.empty() || *endp != '\0') return false;
+    *out = static_cast<int>(v);
+    return true;
+  };
+  bool ok = true;
+  if (key == "width") ok = number(&style->width) && style->width >= 30 && style->width <= kRuleWidth;
+  else if (key == "heads") ok = number(&style->headEvery) && style->headEvery >= 0;
+  else if (key == "blocks") ok = number(&style->blocks) && style->blocks >= 0;
+  else if (key == "box") {
+    ok = rest == "double" || rest == "single" || rest == "none";
+    style->box = rest;
+  } else if (key == "mix") {
+    ok = rest == "yes" || rest == "no";
+    style->mix = rest == "yes";
+  }
+  else if (key == "size") {
+    std::istringstream range(rest);
+    range >> style->sizeMin >> style->sizeMax;
+    ok = static_cast<bool>(range) && style->sizeMin >= 1000 && style->sizeMax >= style->sizeMin && style->sizeMax <= 30000;
+  } else if (key == "ratings" || key == "extras") {
+    std::vector<std::string>& list = key == "ratings" ? style->ratings : style->extras;
+    list.clear();
+    std::string item;
+    std::istringstream items(rest);
+    while (std::getline(items, item, ',')) {
+      item = TrimSpaces(item);
+      if (item.empty()) continue;
+      if (key == "extras" && item != "map" && item != "pattern" && item != "chart" && item != "results" && item != "codes") ok = false;
+      list.push_back(item);
+    }
+  } else {
+    *error = At(where, line.number) + "unknown style key \"" + key + "\"";
+    return false;
+  }
+  if (!ok) {
+    *error = At(where, line.number) + "bad value for \"" + key + "\" (width 30-74, heads and blocks >= 0, " +
+             "box double, single or none, size MIN MAX within 1000-30000, mix yes or no, extras map, pattern, chart, results, codes)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseSectionPool(std::string_view source, const std::string& where, SectionPool* pool,
                       std::string* error) {
-  *pool = ArticlePool{};
-  pool->where = where;
+  *pool = SectionPool{};
+  pool->general.where = where;
+  std::map<std::string, std::vector<StyleLine>> styleLines;  // "" for the general style
+  std::vector<std::string> keys;                            // themes in the order they appear
   enum class Part { kNone, kStyle, kAuthors, kHeads, kNames, kOpen, kBody, kClose, kBlocks } part = Part::kNone;
-  std::string paragraph;
+  ArticlePool* target = &pool->general;
+  std::string key, paragraph;
   std::vector<std::string> block;
   std::vector<std::string>* paragraphs = nullptr;
   auto endParagraph = [&] {
@@ -413,7 +501,7 @@ bool ParseArticlePool(std::string_view source, const std::string& where, Article
   };
   auto endBlock = [&] {
     while (!block.empty() && block.back().empty()) block.pop_back();
-    if (!block.empty()) pool->blocks.push_back(block);
+    if (!block.empty()) target->blocks.push_back(block);
     block.clear();
   };
   int number = 0;
@@ -429,58 +517,45 @@ bool ParseArticlePool(std::string_view source, const std::string& where, Article
     if (raw.size() > 2 && raw.front() == '[' && raw.back() == ']') {
       endParagraph();
       if (part == Part::kBlocks) endBlock();
-      const std::string_view name = raw.substr(1, raw.size() - 2);
+      // "[body]" is the section's own part; "[body Pascal]" a theme's, for articles whose
+      // title starts with "Pascal".
+      std::string name(raw.substr(1, raw.size() - 2));
+      const size_t space = name.find(' ');
+      key.clear();
+      if (space != std::string::npos) {
+        TextLine converted;
+        if (!ParseNotationLine(name.substr(space + 1), where, number, TextKind::kPlain, &converted, error)) return false;
+        key = converted.bytes;
+        name = name.substr(0, space);
+      }
+      if (key.empty()) {
+        target = &pool->general;
+      } else {
+        auto found = std::find_if(pool->themes.begin(), pool->themes.end(), [&](const auto& t) { return t.first == key; });
+        if (found == pool->themes.end()) {
+          pool->themes.emplace_back(key, ArticlePool{});
+          found = pool->themes.end() - 1;
+          found->second.where = where + " [" + name + " " + std::string(raw.substr(space + 2, raw.size() - space - 3)) + "]";
+        }
+        target = &found->second;
+      }
       paragraphs = nullptr;
       if (name == "style") part = Part::kStyle;
       else if (name == "authors") part = Part::kAuthors;
       else if (name == "heads") part = Part::kHeads;
       else if (name == "names") part = Part::kNames;
-      else if (name == "open") { part = Part::kOpen; paragraphs = &pool->open; }
-      else if (name == "body") { part = Part::kBody; paragraphs = &pool->body; }
-      else if (name == "close") { part = Part::kClose; paragraphs = &pool->close; }
+      else if (name == "open") { part = Part::kOpen; paragraphs = &target->open; }
+      else if (name == "body") { part = Part::kBody; paragraphs = &target->body; }
+      else if (name == "close") { part = Part::kClose; paragraphs = &target->close; }
       else if (name == "blocks") part = Part::kBlocks;
       else {
-        *error = At(where, number) + "unknown part [" + std::string(name) + "]";
+        *error = At(where, number) + "unknown part [" + name + "]";
         return false;
       }
       continue;
     }
     if (part == Part::kStyle) {
-      std::istringstream fields{std::string(raw)};
-      std::string key;
-      fields >> key;
-      std::string rest;
-      std::getline(fields, rest);
-      rest = TrimSpaces(rest);
-      if (key.empty()) continue;
-      TextLine converted;
-      if (!ParseNotationLine(rest, where, number, TextKind::kPlain, &converted, error)) return false;
-      rest = converted.bytes;
-      if (key == "width") pool->style.width = std::stoi(rest);
-      else if (key == "heads") pool->style.headEvery = std::stoi(rest);
-      else if (key == "box") pool->style.box = rest;
-      else if (key == "blocks") pool->style.blocks = std::stoi(rest);
-      else if (key == "size") {
-        std::istringstream range(rest);
-        range >> pool->style.sizeMin >> pool->style.sizeMax;
-        if (!range || pool->style.sizeMin < 1000 || pool->style.sizeMax < pool->style.sizeMin || pool->style.sizeMax > 30000) {
-          *error = At(where, number) + "size is two numbers, 1000 <= MIN <= MAX <= 30000";
-          return false;
-        }
-      }
-      else if (key == "ratings" || key == "extras") {
-        std::vector<std::string>& list = key == "ratings" ? pool->style.ratings : pool->style.extras;
-        std::string item;
-        std::istringstream items(rest);
-        while (std::getline(items, item, ',')) list.push_back(TrimSpaces(item));
-      } else {
-        *error = At(where, number) + "unknown style key \"" + key + "\"";
-        return false;
-      }
-      if (pool->style.width < 30 || pool->style.width > kRuleWidth) {
-        *error = At(where, number) + "width is 30 to 74";
-        return false;
-      }
+      styleLines[key].push_back({std::string(raw), number});
       continue;
     }
     if (part == Part::kNone) {
@@ -500,13 +575,13 @@ bool ParseArticlePool(std::string_view source, const std::string& where, Article
       if (!block.empty() || !line.bytes.empty()) block.push_back(line.bytes);
       continue;
     }
+    const bool plain = part == Part::kAuthors || part == Part::kNames;
     TextLine line;
-    if (!ParseNotationLine(raw, where, number, part == Part::kAuthors || part == Part::kNames ? TextKind::kPlain : TextKind::kPaged,
-                           &line, error))
-      return false;
+    const TextKind kind = plain ? TextKind::kPlain : part == Part::kHeads ? TextKind::kPaged : TextKind::kRunning;
+    if (!ParseNotationLine(raw, where, number, kind, &line, error)) return false;
     const std::string text = TrimSpaces(line.bytes);
     if (part == Part::kAuthors || part == Part::kHeads || part == Part::kNames) {
-      if (!text.empty()) (part == Part::kAuthors ? pool->authors : part == Part::kHeads ? pool->heads : pool->names).push_back(text);
+      if (!text.empty()) (part == Part::kAuthors ? target->authors : part == Part::kHeads ? target->heads : target->names).push_back(text);
       continue;
     }
     if (text.empty()) {
@@ -518,19 +593,56 @@ bool ParseArticlePool(std::string_view source, const std::string& where, Article
   }
   endParagraph();
   if (part == Part::kBlocks) endBlock();
-  if (pool->body.empty() || pool->open.empty() || pool->close.empty()) {
-    *error = where + ": a pool needs [open], [body] and [close] paragraphs";
-    return false;
+
+  for (const StyleLine& line : styleLines[""])
+    if (!ApplyStyleLine(line, where, &pool->general.style, error)) return false;
+  const ArticlePool& general = pool->general;
+  for (auto& [themeKey, theme] : pool->themes) {
+    theme.style = general.style;
+    for (const StyleLine& line : styleLines[themeKey])
+      if (!ApplyStyleLine(line, where, &theme.style, error)) return false;
+    // What a theme does not say it takes from the section.
+    if (theme.authors.empty()) theme.authors = general.authors;
+    if (theme.heads.empty()) theme.heads = general.heads;
+    if (theme.names.empty()) theme.names = general.names;
+    if (theme.open.empty()) theme.open = general.open;
+    if (theme.body.empty() || theme.style.mix) theme.body.insert(theme.body.end(), general.body.begin(), general.body.end());
+    if (theme.close.empty()) theme.close = general.close;
+    if (theme.blocks.empty()) theme.blocks = general.blocks;
   }
-  if (pool->authors.empty()) {
-    *error = where + ": a pool needs [authors]";
-    return false;
+  for (const ArticlePool* p : pool->All()) {
+    if (p->body.empty() || p->open.empty() || p->close.empty()) {
+      *error = p->where + ": a pool needs [open], [body] and [close] paragraphs";
+      return false;
+    }
+    if (p->authors.empty()) {
+      *error = p->where + ": a pool needs [authors]";
+      return false;
+    }
   }
   return true;
 }
 
+const ArticlePool& SectionPool::For(std::string_view title) const {
+  const ArticlePool* best = &general;
+  size_t bestLength = 0;
+  for (const auto& [key, theme] : themes) {
+    if (key.size() > bestLength && title.substr(0, key.size()) == key) {
+      best = &theme;
+      bestLength = key.size();
+    }
+  }
+  return *best;
+}
+
+std::vector<const ArticlePool*> SectionPool::All() const {
+  std::vector<const ArticlePool*> all{&general};
+  for (const auto& theme : themes) all.push_back(&theme.second);
+  return all;
+}
+
 bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, PoolUsage* usage,
-                     std::string* text, std::string* error) {
+                     std::string* text, std::string* error, bool* reused) {
   const std::string name = "article " + std::to_string(request.article);
   Random rng(0x5A0B1CA0ull ^ (static_cast<uint64_t>(request.article) << 20) ^
              static_cast<uint64_t>(request.variant) * 0x9E3779B97F4A7C15ull);
@@ -543,7 +655,12 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   const int width = style.width;
 
   std::vector<std::string> lines;
-  auto append = [&lines](const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); };
+  // Units join with one empty line between them, never two.
+  auto append = [&lines](const std::vector<std::string>& more) {
+    size_t from = 0;
+    while (from < more.size() && more[from].empty() && !lines.empty() && lines.back().empty()) ++from;
+    lines.insert(lines.end(), more.begin() + static_cast<long>(from), more.end());
+  };
 
   const std::string& author = pool.authors[static_cast<size_t>(rng.Below(static_cast<int>(pool.authors.size())))];
   append(TitleBlock(style, request.title, author));
@@ -584,7 +701,8 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       else if (page > LastLinkLine(pictures.front())) return;
       block.push_back("");
       if (!fits(block)) return;
-      append(block);
+      // Not through append: the link must stay on the line counted above.
+      lines.insert(lines.end(), block.begin(), block.end());
       pictures.erase(pictures.begin());
     }
   };
@@ -609,6 +727,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       else if (kind == "pattern") unit = PatternBlock(&rng);
       else if (kind == "chart") unit = ChartBlock(pool.names, &rng);
       else if (kind == "results") unit = ResultsBlock(pool.names, &rng);
+      else if (kind == "codes") unit = CodesBlock(&rng);
       else {
         *error = pool.where + ": unknown extra \"" + kind + "\"";
         return false;
@@ -661,7 +780,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     ++usage->body[static_cast<size_t>(p)];
     ++sinceHead;
   }
-  (void)reuse;
+  if (reused) *reused = reuse;
   if (!pictures.empty()) {
     *error = name + ": no room for picture " + std::to_string(pictures.front()) +
              " on a page where it fits; give the article more text";

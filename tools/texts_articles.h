@@ -17,6 +17,7 @@ struct PoolStyle {
   int blocks = 1;          // verbatim blocks from [blocks] per article, at most
   std::vector<std::string> extras;   // generated blocks: map, pattern, chart, results
   size_t sizeMin = 4000, sizeMax = 9000;  // range of lengths when the directory is being chosen
+  bool mix = false;        // a theme that also takes the section's own body paragraphs
 };
 
 // A section's pool: the whole sentences and paragraphs that its generated articles are
@@ -31,7 +32,19 @@ struct ArticlePool {
   std::vector<std::vector<std::string>> blocks;  // pre-formatted lines, kept as they are
 };
 
-bool ParseArticlePool(std::string_view source, const std::string& where, ArticlePool* pool,
+// A section's pool file: the section's own parts and themes, parts whose articles are chosen
+// by the start of their title ("[body Pascal]" serves "Pascal 1: változók"). A theme takes
+// whatever it does not give itself from the section's parts.
+struct SectionPool {
+  ArticlePool general;
+  std::vector<std::pair<std::string, ArticlePool>> themes;  // key (code-page bytes), pool
+
+  // The theme with the longest key that starts the title, or the section's own parts.
+  const ArticlePool& For(std::string_view title) const;
+  std::vector<const ArticlePool*> All() const;
+};
+
+bool ParseSectionPool(std::string_view source, const std::string& where, SectionPool* pool,
                       std::string* error);
 
 // What one generated article is to be.
@@ -57,7 +70,8 @@ struct PoolUsage {
 
 // Lays out the article to exactly request.size bytes. Fails with a message when the pool
 // cannot fill it (too little text, or a size too small for the title and the ending).
+// *reused (when given) tells whether the pool ran out so that a paragraph came twice.
 bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, PoolUsage* usage,
-                     std::string* text, std::string* error);
+                     std::string* text, std::string* error, bool* reused = nullptr);
 
 }  // namespace qvbuild

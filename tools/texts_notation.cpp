@@ -17,6 +17,7 @@ std::string At(const std::string& where, int line) { return where + ":" + std::t
 bool RefusedInText(TextKind kind, uint8_t b) {
   switch (kind) {
     case TextKind::kPaged:
+    case TextKind::kRunning:
       return IsMarkupByte(b) || b == 0 || b == 8 || b == 9 || b == 10 || b == 13;
     case TextKind::kConsole:
     case TextKind::kPlain:
@@ -31,7 +32,7 @@ std::string Hex(uint8_t b) {
 }
 
 int WidthFor(TextKind kind, std::string_view bytes) {
-  return kind == TextKind::kPaged ? DrawnWidth(bytes) : static_cast<int>(bytes.size());
+  return kind == TextKind::kPaged || kind == TextKind::kRunning ? DrawnWidth(bytes) : static_cast<int>(bytes.size());
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ bool ParseNotationLine(std::string_view line, const std::string& where, int sour
     return true;
   };
   auto markupOnly = [&](const std::string& name) -> bool {
-    if (kind == TextKind::kPaged) return true;
+    if (kind == TextKind::kPaged || kind == TextKind::kRunning) return true;
     *error = At(where, sourceLine) + "{" + name + "} is markup of paged text and not allowed here";
     return false;
   };
@@ -177,7 +178,7 @@ bool ParseNotationLine(std::string_view line, const std::string& where, int sour
     const int room = std::max(0, limit - width);
     out->bytes.insert(0, static_cast<size_t>(align == Align::kCenter ? room / 2 : room), ' ');
   }
-  if (kind != TextKind::kPlain && WidthFor(kind, out->bytes) > limit) {
+  if ((kind == TextKind::kPaged || kind == TextKind::kConsole) && WidthFor(kind, out->bytes) > limit) {
     *error = At(where, sourceLine) + "line of " + std::to_string(WidthFor(kind, out->bytes)) +
              " characters; at most " + std::to_string(limit) + " fit";
     return false;
@@ -244,8 +245,8 @@ bool JoinToSize(const ParsedText& text, size_t size, std::string* out, std::stri
              std::to_string(natural.size() - size) + " more than its size of " + std::to_string(size);
     return false;
   }
-  // The missing bytes go round the pads one space at a time, so that they spread evenly,
-  // each line staying within maxWidth.
+  // The missing bytes fill the pads in order, each as far as its line has room: long runs of
+  // spaces pack into a few bytes, many short ones would not.
   const size_t lineCount = text.lines.size();
   std::vector<size_t> room(lineCount, 0);
   std::vector<std::vector<size_t>> take(lineCount);
@@ -264,14 +265,11 @@ bool JoinToSize(const ParsedText& text, size_t size, std::string* out, std::stri
              std::to_string(total);
     return false;
   }
-  while (missing > 0) {
-    for (size_t k = 0; k < lineCount && missing > 0; ++k) {
-      for (size_t p = 0; p < take[k].size() && missing > 0 && room[k] > 0; ++p) {
-        ++take[k][p];
-        --room[k];
-        --missing;
-      }
-    }
+  for (size_t k = 0; k < lineCount && missing > 0; ++k) {
+    if (take[k].empty()) continue;
+    const size_t n = std::min(room[k], missing);
+    take[k][0] = n;
+    missing -= n;
   }
   out->clear();
   for (size_t k = 0; k < lineCount; ++k) {

@@ -26,6 +26,7 @@ constexpr int kConsoleWidth = 79;
 
 enum class TextKind {
   kPaged,    // articles, help, main menu, notice: markup markers allowed, stray markup bytes refused
+  kRunning,  // a paragraph's source line, wrapped later: paged text with no width of its own
   kConsole,  // farewell screen and text: printed raw, so no markup and no control bytes
   kPlain,    // section-menu titles: shown as they stand, no markers but {pad}
 };
@@ -66,7 +67,7 @@ std::string JoinNatural(const std::vector<TextLine>& lines);
 
 // The text grown to exactly `size` bytes by spaces at its {pad} points, each line kept to
 // at most maxWidth drawn characters (0: its kind's width, 76, or 79 for console text). The
-// deficit is spread evenly over the pads, each taking what its line has room for. Fails with
+// deficit fills the pads in order, each taking what its line has room for. Fails with
 // a message when the text is already longer than size or its pads cannot take the rest.
 bool JoinToSize(const ParsedText& text, size_t size, std::string* out, std::string* error,
                 int maxWidth = 0);

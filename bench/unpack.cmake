@@ -1,0 +1,10 @@
+# The unpack benchmark: UnpackChunk against zlib's inflate and memcpy, and the packer's speed and size.
+find_package(ZLIB)
+if(NOT ZLIB_FOUND)
+  message(STATUS "zlib not found: bench_unpack is not built")
+  return()
+endif()
+add_executable(bench_unpack ${CMAKE_CURRENT_LIST_DIR}/bench_unpack.cpp)
+qv_warnings(bench_unpack)
+target_compile_definitions(bench_unpack PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(bench_unpack PRIVATE qv_unpack qv_packer qv_chunkdir ZLIB::ZLIB benchmark::benchmark)
