@@ -67,34 +67,35 @@ inline void CopyUpTo16(uint8_t* d, const uint8_t* s, unsigned n) {
 // Appends length bytes found distance bytes back, with the result of a byte-by-byte forward copy.
 // A move of w bytes is only done when distance >= w, so its source is final output already; the
 // last move of a match is placed to end exactly at the match's end and may rewrite bytes with the
-// values they already hold.
+// values they already hold. Text is mostly matches of up to 8 bytes from well back, so that case
+// is tested first.
 inline void CopyMatch(uint8_t* out, uint32_t distance, uint32_t length) {
   const uint8_t* from = out - distance;
-  if (distance >= 16 && length > 16) {
-    uint8_t* end = out + length;
-    do {
-      Copy16(out, from);
-      out += 16;
-      from += 16;
-    } while (end - out > 16);
-    Copy16(end - 16, end - 16 - distance);
-  } else if (distance >= 8 || distance >= length) {
-    if (length >= 8) {
-      // distance >= 8 here, since a length of 8 or more with distance >= length also has it.
-      uint8_t* end = out + length;
-      while (end - out > 8) {
-        Copy8(out, from);
-        out += 8;
-        from += 8;
-      }
-      Copy8(end - 8, end - 8 - distance);
-    } else if (length >= 4) {
+  if (length <= 8 && (distance >= 8 || distance >= length)) {
+    if (length >= 4) {
       Copy4(out, from);
       Copy4(out + length - 4, from + length - 4);
     } else {
       Copy2(out, from);
       Copy2(out + length - 2, from + length - 2);
     }
+  } else if (distance >= 16 && length >= 16) {
+    uint8_t* end = out + length;
+    while (end - out > 16) {
+      Copy16(out, from);
+      out += 16;
+      from += 16;
+    }
+    Copy16(end - 16, end - 16 - distance);
+  } else if (distance >= 8) {
+    // length > 8 here.
+    uint8_t* end = out + length;
+    while (end - out > 8) {
+      Copy8(out, from);
+      out += 8;
+      from += 8;
+    }
+    Copy8(end - 8, end - 8 - distance);
   } else if (distance == 1) {
     std::memset(out, out[-1], length);
   } else {
@@ -119,6 +120,17 @@ UnpackResult UnpackChunk(const uint8_t* source, uint32_t sourceLength, uint8_t* 
   in += 2;
 
   // ---- The fast loop: far from both ends, so an item's reads and writes need no checks.
+  // Two bits at a time where the flag word has them; one at a time where it runs out.
+  auto takeBit = [&]() -> uint32_t {
+    const uint32_t bit = flags & 1;
+    flags >>= 1;
+    if (--left == 0) {
+      flags = Load16(in);
+      left = 16;
+      in += 2;
+    }
+    return bit;
+  };
   while (inEnd - in >= kInMargin && outEnd - out >= kOutMargin) {
     if (flags & 1) {
       // A run of literals: as many as the flag word has 1 bits in a row.
@@ -150,19 +162,8 @@ UnpackResult UnpackChunk(const uint8_t* source, uint32_t sourceLength, uint8_t* 
       flags >>= 2;
       left -= 2;
     } else {
-      flags >>= 1;
-      if (--left == 0) {
-        flags = Load16(in);
-        left = 16;
-        in += 2;
-      }
-      form = flags & 1;
-      flags >>= 1;
-      if (--left == 0) {
-        flags = Load16(in);
-        left = 16;
-        in += 2;
-      }
+      takeBit();
+      form = takeBit();
     }
 
     uint32_t length;
@@ -177,20 +178,8 @@ UnpackResult UnpackChunk(const uint8_t* source, uint32_t sourceLength, uint8_t* 
         flags >>= 2;
         left -= 2;
       } else {
-        high = flags & 1;
-        flags >>= 1;
-        if (--left == 0) {
-          flags = Load16(in);
-          left = 16;
-          in += 2;
-        }
-        low = flags & 1;
-        flags >>= 1;
-        if (--left == 0) {
-          flags = Load16(in);
-          left = 16;
-          in += 2;
-        }
+        high = takeBit();
+        low = takeBit();
       }
       length = 2 + 2 * high + low;
       distance = 256 - *in++;
@@ -220,7 +209,7 @@ UnpackResult UnpackChunk(const uint8_t* source, uint32_t sourceLength, uint8_t* 
   // ---- The careful loop: every read and write is checked.
   {
     bool ok = true;
-    auto takeBit = [&]() -> uint32_t {
+    auto takeCheckedBit = [&]() -> uint32_t {
       uint32_t bit = flags & 1;
       flags >>= 1;
       if (--left == 0) {
@@ -234,7 +223,7 @@ UnpackResult UnpackChunk(const uint8_t* source, uint32_t sourceLength, uint8_t* 
       }
       return bit;
     };
-    auto takeByte = [&]() -> uint32_t {
+    auto takeCheckedByte = [&]() -> uint32_t {
       if (in == inEnd) {
         ok = false;
         return 0;
@@ -243,35 +232,35 @@ UnpackResult UnpackChunk(const uint8_t* source, uint32_t sourceLength, uint8_t* 
     };
 
     for (;;) {
-      uint32_t bit = takeBit();
+      uint32_t bit = takeCheckedBit();
       if (!ok) break;
       if (bit) {
         if (in == inEnd || out == outEnd) break;
         *out++ = *in++;
         continue;
       }
-      uint32_t form = takeBit();
+      uint32_t form = takeCheckedBit();
       if (!ok) break;
       uint32_t length;
       uint32_t distance;
       if (form == 0) {
-        uint32_t high = takeBit();
+        uint32_t high = takeCheckedBit();
         if (!ok) break;
-        uint32_t low = takeBit();
+        uint32_t low = takeCheckedBit();
         if (!ok) break;
         length = 2 + 2 * high + low;
-        distance = 256 - takeByte();
+        distance = 256 - takeCheckedByte();
         if (!ok) break;
       } else {
-        uint32_t lo = takeByte();
-        uint32_t hi = takeByte();
+        uint32_t lo = takeCheckedByte();
+        uint32_t hi = takeCheckedByte();
         if (!ok) break;
         distance = 8192 - ((hi >> 3) << 8 | lo);
         uint32_t count = hi & 7;
         if (count != 0) {
           length = count + 2;
         } else {
-          uint32_t c = takeByte();
+          uint32_t c = takeCheckedByte();
           if (!ok) break;
           if (c == 0) {
             complete = true;

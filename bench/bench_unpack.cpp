@@ -26,16 +26,18 @@ constexpr size_t kTextBuffer = 60000;  // the reader's text buffer: no chunk unp
 // with CR LF line breaks near 70 columns, some centred headings and ruled lines as a magazine has.
 Bytes MagazineText(size_t size, uint32_t seed) {
   static const char* const kWords[] = {
-      "a",          "az",        "e's",     "hogy",     "nem",         "is",        "egy",     "de",
-      "meg",        "csak",      "ma'r",    "mi",       "volt",        "van",       "lesz",    "ke'pernyo:",
-      "ja'te'k",    "program",   "ge'p",    "lemez",    "u'jsa'g",     "cikk",      "olvaso'", "szerkeszto'",
-      "billentyu:", "mindig",    "nagyon",  "ezt",      "azt",         "itt",       "ott",     "mert",
-      "amikor",     "ahol",      "minden",  "semmi",    "valami",      "vila'g",    "ember",   "e'v",
-      "szeretne'nk", "tudja",    "lehet",   "ke'sz",    "jo'",         "rossz",     "u'j",     "re'gi",
-      "ko:nyv",     "zene",      "grafika", "hang",     "szi'n",       "betu:",     "sor",     "oldal",
-      "menu:",      "ablak",     "ege'r",   "hardver",  "magyar",      "o:sszes",   "kiado'",  "szoftver",
-      "fejleszte's", "verzio'",  "hiba",    "megolda's", "ke'rde's",   "va'lasz",   "leve'l",  "ba'tor",
-      "ko:szo:nju:k", "tova'bb", "elo:szo:r", "ve'gu:l", "persze",     "ta'n",      "memo'ria", "ku:lo:nben",
+      "a",        "az",          "e's",          "hogy",       "nem",       "is",          "egy",
+      "de",       "meg",         "csak",         "ma'r",       "mi",        "volt",        "van",
+      "lesz",     "ke'pernyo:",  "ja'te'k",      "program",    "ge'p",      "lemez",       "u'jsa'g",
+      "cikk",     "olvaso'",     "szerkeszto'",  "billentyu:", "mindig",    "nagyon",      "ezt",
+      "azt",      "itt",         "ott",          "mert",       "amikor",    "ahol",        "minden",
+      "semmi",    "valami",      "vila'g",       "ember",      "e'v",       "szeretne'nk", "tudja",
+      "lehet",    "ke'sz",       "jo'",          "rossz",      "u'j",       "re'gi",       "ko:nyv",
+      "zene",     "grafika",     "hang",         "szi'n",      "betu:",     "sor",         "oldal",
+      "menu:",    "ablak",       "ege'r",        "hardver",    "magyar",    "o:sszes",     "kiado'",
+      "szoftver", "fejleszte's", "verzio'",      "hiba",       "megolda's", "ke'rde's",    "va'lasz",
+      "leve'l",   "ba'tor",      "ko:szo:nju:k", "tova'bb",    "elo:szo:r", "ve'gu:l",     "persze",
+      "ta'n",     "memo'ria",    "ku:lo:nben",
   };
   constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
   auto encode = [](const char* w, Bytes* out) {
@@ -129,7 +131,8 @@ const std::vector<Piece>& GeneratedPieces() {
     for (size_t at = 0; at < all.size();) {
       const size_t size = std::min<size_t>(2048 + rng() % (48 * 1024 - 2048 + 1), all.size() - at);
       Piece p;
-      p.text.assign(all.begin() + static_cast<ptrdiff_t>(at), all.begin() + static_cast<ptrdiff_t>(at + size));
+      p.text.assign(all.begin() + static_cast<ptrdiff_t>(at),
+                    all.begin() + static_cast<ptrdiff_t>(at + size));
       p.packed = qvpack::Pack(p.text);
       p.deflated = Deflate(p.text);
       result.push_back(std::move(p));
@@ -162,8 +165,8 @@ const std::vector<Piece>& IssuePieces() {
                       archive.begin() + static_cast<ptrdiff_t>(offset + PackedSize[n]));
       offset += PackedSize[n];
       p.text.assign(kTextBuffer, 0);
-      const UnpackResult r = UnpackChunk(p.packed.data(), static_cast<uint32_t>(p.packed.size()), p.text.data(),
-                                         static_cast<uint32_t>(p.text.size()));
+      const UnpackResult r = UnpackChunk(p.packed.data(), static_cast<uint32_t>(p.packed.size()),
+                                         p.text.data(), static_cast<uint32_t>(p.text.size()));
       if (!r.complete || r.produced != UnpackedSize[n]) return std::vector<Piece>{};
       p.text.resize(r.produced);
       if (p.text.empty()) continue;
@@ -185,8 +188,8 @@ void BM_UnpackChunk(benchmark::State& state, const std::vector<Piece>* pieces) {
   Bytes buffer(kTextBuffer);
   for (auto _ : state) {
     for (const Piece& p : *pieces) {
-      const UnpackResult r = UnpackChunk(p.packed.data(), static_cast<uint32_t>(p.packed.size()), buffer.data(),
-                                         static_cast<uint32_t>(buffer.size()));
+      const UnpackResult r = UnpackChunk(p.packed.data(), static_cast<uint32_t>(p.packed.size()),
+                                         buffer.data(), static_cast<uint32_t>(buffer.size()));
       benchmark::DoNotOptimize(r);
     }
     benchmark::ClobberMemory();
@@ -249,14 +252,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // The real chunks only when a built issue is there; the generated text always.
-  std::vector<std::pair<std::string, const std::vector<Piece>*>> sources = {{"generated", &GeneratedPieces()}};
+  std::vector<std::pair<std::string, const std::vector<Piece>*>> sources = {
+      {"generated", &GeneratedPieces()}};
   if (!IssuePieces().empty()) sources.push_back({"issue", &IssuePieces()});
   for (const auto& [name, pieces] : sources) {
     benchmark::RegisterBenchmark(("UnpackChunk/" + name).c_str(), BM_UnpackChunk, pieces)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("ZlibInflate/" + name).c_str(), BM_ZlibInflate, pieces)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("Memcpy/" + name).c_str(), BM_Memcpy, pieces)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("Memcpy/" + name).c_str(), BM_Memcpy, pieces)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("Pack/" + name).c_str(), BM_Packer<qvpack::Pack>, pieces)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("PackGreedy/" + name).c_str(), BM_Packer<qvpack::PackGreedy>, pieces)

@@ -114,6 +114,8 @@ TEST_F(CoreModes, TheLastListPageLeavesItsEmptySlotsBlank) {
   EXPECT_EQ(Cells(46, 10, 30), std::string(30, ' '));
   EXPECT_EQ(Cells(73, 2, 2), "04");
   EXPECT_EQ(Cells(76, 2, 2), "04");
+  EXPECT_EQ(InkAt(3, 23), 11);  // an earlier page exists
+  EXPECT_EQ(InkAt(11, 23), 8);  // no later one
   // Headings in 14 on 1, entries in 11 on 1, the cursor's entry in 0 on 3.
   Reader.listPage = 1;
   Reader.cursor = 2;
@@ -122,6 +124,8 @@ TEST_F(CoreModes, TheLastListPageLeavesItsEmptySlotsBlank) {
   EXPECT_EQ(AttributeAt(5, 8), 0x30);
   EXPECT_EQ(AttributeAt(5, 9), 0x1B);
   EXPECT_EQ(AttributeAt(46, 7), 0x1E);  // entry 14 is a heading
+  EXPECT_EQ(InkAt(3, 23), 8);
+  EXPECT_EQ(InkAt(11, 23), 11);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,6 +240,15 @@ TEST_F(CoreModes, ListCommandsApplyInTheirFixedOrder) {
     EXPECT_EQ(Reader.cursor, r.expected) << r.name;
     EXPECT_EQ(std::memcmp(&Reader.flags, &kNoFlags, sizeof kNoFlags), 0) << r.name;
   }
+}
+
+TEST_F(CoreModes, EscapeLeavesTheListForTheMenu) {
+  EnterList(1);
+  Reader.flags.cmdEscape = 1;
+  ApplyListCommands();
+  EXPECT_EQ(Reader.leaveMode, 1);
+  EXPECT_EQ(Reader.mainMenuActive, 1);
+  EXPECT_EQ(Reader.sectionListActive, 0);
 }
 
 TEST_F(CoreModes, HelpIsAskedForBeforeTheCursorMoves) {
@@ -395,6 +408,23 @@ TEST_F(ListPointer, ClicksOnTheButtons) {
   EXPECT_EQ(AttributeAt(27, 22), 0x9B);
 }
 
+// The list takes the zone where the pointer stood when the reading began, the pager where
+// it stands once the button is up.
+TEST_F(ListPointer, TheZoneOfAClickThatMoves) {
+  const std::string script = "wait 30\ndown left\nwait 30\nmove 40 12\nwait 30\nup left\n";
+  Start(script);
+  EnterList(1);
+  PointerAt(13, 22);
+  for (int i = 0; i < 200 && !Reader.flags.leftClicked; ++i) ReadListPointer();
+  EXPECT_EQ(Reader.flags.cmdPageDown, 1);
+  Start(script);
+  EnterList(1);
+  PointerAt(13, 22);
+  for (int i = 0; i < 200 && !Reader.flags.leftClicked; ++i) ReadPagerPointer();
+  EXPECT_EQ(Reader.flags.leftClicked, 1);
+  EXPECT_EQ(Reader.flags.cmdPageDown, 0);
+}
+
 TEST_F(ListPointer, TheQuitButtonEndsTheReader) {
   EXPECT_EXIT(
       {
@@ -484,14 +514,39 @@ TEST_F(CoreModes, HoverOnlyHitsItemsOfThePageShown) {
 std::string SpacedTitle(int k) { return SpacedCaps(coretest::MenuItemText(k).substr(0, 15)); }
 
 TEST_F(CoreModes, TheMenuStartsOnItem1WithItsNameOnTheTitleLine) {
+  Reader.flags.saveMode = 1;
   Press({"Esc"});
   RunMainMenu();
+  EXPECT_EQ(AttributeAt(27, 22), 0x1B);  // the save button off
   const std::string t = SpacedTitle(1);
   EXPECT_EQ(Cells((80 - static_cast<int>(t.size())) / 2, 5, static_cast<int>(t.size())), t);
   EXPECT_EQ(AttributeAt(6, 8), 0x30);  // item 1 highlighted: 0 on 3
   EXPECT_EQ(AttributeAt(6, 9), 0x1E);  // item 2 in the item colour
   EXPECT_EQ(Reader.leaveMode, 1);
   EXPECT_EQ(Reader.flags.saveMode, 0);
+}
+
+TEST_F(CoreModes, MovingTheHighlightRedrawsTheItemItLeft) {
+  Press({"Down", "Down", "Up", "Esc"});
+  RunMainMenu();
+  EXPECT_EQ(Reader.cursor, 2);
+  EXPECT_EQ(AttributeAt(6, 8), 0x1E);
+  EXPECT_EQ(AttributeAt(6, 9), 0x30);
+  EXPECT_EQ(AttributeAt(6, 10), 0x1E);
+  const std::string t = SpacedTitle(2);
+  EXPECT_EQ(Cells((80 - static_cast<int>(t.size())) / 2, 5, static_cast<int>(t.size())), t);
+}
+
+// A click turns the page without a key: the page's first item is highlighted and named.
+TEST_F(CoreModes, AClickOnTheNextPageButtonTurnsTheMenuPage) {
+  Start("wait 60\nclick left\nwait 60\nkey Esc\n");
+  PointerAt(13, 22);
+  RunMainMenu();
+  EXPECT_EQ(Reader.textPage, 2);
+  EXPECT_EQ(Reader.cursor, 9);
+  const std::string t = SpacedTitle(9);
+  EXPECT_EQ(Cells((80 - static_cast<int>(t.size())) / 2, 5, static_cast<int>(t.size())), t);
+  EXPECT_EQ(AttributeAt(4, 7), 0x30);
 }
 
 TEST_F(CoreModes, EscInTheMenuEndsTheModeLoop) {
@@ -582,6 +637,22 @@ TEST_F(CoreModes, HelpFromPage3OfAnArticleReturnsToPage3) {
   // Leaving the pager draws both page buttons enabled.
   EXPECT_EQ(InkAt(3, 23), 11);
   EXPECT_EQ(InkAt(11, 23), 11);
+}
+
+TEST_F(CoreModes, PagesTurnWithinTheText) {
+  EnterList(1);
+  Press({"End", "PgDn", "Right", "Esc"});
+  OpenEntry();
+  EXPECT_EQ(Reader.textPageCount, 8);
+  EXPECT_EQ(Reader.textPage, 8);
+  Press({"PgDn", "Home", "PgUp", "Left", "Esc"});
+  OpenEntry();
+  EXPECT_EQ(Reader.textPage, 1);
+  Press({"Down", "Up"});  // Up leaves the article
+  OpenEntry();
+  EXPECT_EQ(Reader.sectionListActive, 1);
+  EXPECT_EQ(Reader.textPage, 1);
+  EXPECT_FALSE(dos::KeyPressed());
 }
 
 TEST_F(CoreModes, HelpFromAListReturnsToItsFirstSelectableEntry) {

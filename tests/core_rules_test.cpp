@@ -207,6 +207,14 @@ TEST(CursorRule, EveryRuleEndsInsideTheSectionOrLeavesTheCursor) {
   }
 }
 
+// Up stops on the entry whose ordinal is 1, as the catalogue gives it.
+TEST(CursorRule, UpReadsTheOrdinalOfTheCursorsEntry) {
+  Catalogue cat(Kinds(10, '1', {{3, 3, '0'}}));
+  EXPECT_EQ(ListCursorUp(cat.View(kText), 4), 2);
+  cat.entries[4].ordinal = 1;
+  EXPECT_EQ(ListCursorUp(cat.View(kText), 4), 4);
+}
+
 TEST(CursorRule, ASectionCountPastTheSlotsReadsOnlyTheSlots) {
   const Catalogue cat(Kinds(130, '0', {{130, 130, '1'}}), 200);
   const ListView v = cat.View(kText);

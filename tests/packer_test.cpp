@@ -1,4 +1,6 @@
 // Tests of the packer: round trips through UnpackChunk, planted matches, the parse's optimality, qvpack.
+#include "tools/packer.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "archive/unpack.h"
-#include "tools/packer.h"
 
 namespace {
 
@@ -23,16 +24,18 @@ using Bytes = std::vector<uint8_t>;
 // common words come often, lines are broken with CR LF near 70 columns.
 Bytes MagazineText(size_t size, uint32_t seed) {
   static const char* const kWords[] = {
-      "a",        "az",      "e's",     "hogy",     "nem",      "is",       "egy",     "de",
-      "meg",      "csak",    "ma'r",    "mi",       "volt",     "van",      "lesz",    "ke'pernyo:",
-      "ja'te'k",  "program", "ge'p",    "lemez",    "u'jsa'g",  "cikk",     "olvaso'", "szerkeszto'",
-      "billentyu:", "mindig", "nagyon", "ezt",      "azt",      "itt",      "ott",     "mert",
-      "amikor",   "ahol",    "minden",  "semmi",    "valami",   "vila'g",   "ember",   "e'v",
-      "szeretne'nk", "tudja", "lehet",  "ke'sz",    "jo'",      "rossz",    "u'j",     "re'gi",
-      "ko:nyv",   "zene",    "grafika", "hang",     "szí'n",    "betu:",    "sor",     "oldal",
-      "menu:",    "ablak",   "egér",    "ga'rdony", "magyar",   "o:sszes",  "kiado'",  "szoftver",
-      "fejleszte's", "verzio'", "hiba", "megolda's", "ke'rde's", "va'lasz", "levél",  "ba'tor",
-      "ko:szo:nju:k", "tova'bb", "elo:szo:r", "ve'gu:l", "persze", "ta'n",    "mostana'ban", "ku:lo:nben",
+      "a",        "az",          "e's",          "hogy",       "nem",       "is",          "egy",
+      "de",       "meg",         "csak",         "ma'r",       "mi",        "volt",        "van",
+      "lesz",     "ke'pernyo:",  "ja'te'k",      "program",    "ge'p",      "lemez",       "u'jsa'g",
+      "cikk",     "olvaso'",     "szerkeszto'",  "billentyu:", "mindig",    "nagyon",      "ezt",
+      "azt",      "itt",         "ott",          "mert",       "amikor",    "ahol",        "minden",
+      "semmi",    "valami",      "vila'g",       "ember",      "e'v",       "szeretne'nk", "tudja",
+      "lehet",    "ke'sz",       "jo'",          "rossz",      "u'j",       "re'gi",       "ko:nyv",
+      "zene",     "grafika",     "hang",         "szí'n",      "betu:",     "sor",         "oldal",
+      "menu:",    "ablak",       "egér",         "ga'rdony",   "magyar",    "o:sszes",     "kiado'",
+      "szoftver", "fejleszte's", "verzio'",      "hiba",       "megolda's", "ke'rde's",    "va'lasz",
+      "levél",    "ba'tor",      "ko:szo:nju:k", "tova'bb",    "elo:szo:r", "ve'gu:l",     "persze",
+      "ta'n",     "mostana'ban", "ku:lo:nben",
   };
   constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
   auto encode = [](const char* w, Bytes* out) {
@@ -223,7 +226,8 @@ std::vector<Input> RoundTripInputs() {
   Bytes pixels;  // rows of flat colour with noise, like a drawn picture
   std::mt19937 rng(5);
   for (int row = 0; row < 200; ++row) {
-    for (int x = 0; x < 320; ++x) pixels.push_back(static_cast<uint8_t>(x / 40 + (rng() % 16 == 0 ? rng() : 0)));
+    for (int x = 0; x < 320; ++x)
+      pixels.push_back(static_cast<uint8_t>(x / 40 + (rng() % 16 == 0 ? rng() : 0)));
   }
   Bytes mixed = MagazineText(9000, 3);
   const Bytes noise = RandomBytes(9000, 4);
@@ -268,7 +272,7 @@ TEST(Packer, FindsPlantedMatchesAtTheirExactDistanceAndLength) {
     char kind;
   };
   const std::vector<Case> cases = {
-      {1, 256, 'X'}, {1, 2, 'S'},   {256, 2, 'S'},   {256, 5, 'S'},    {257, 3, 'M'},     {257, 9, 'M'},
+      {1, 256, 'X'},   {1, 2, 'S'},   {256, 2, 'S'},  {256, 5, 'S'},   {257, 3, 'M'},    {257, 9, 'M'},
       {1000, 10, 'X'}, {257, 5, 'M'}, {8192, 3, 'M'}, {8192, 10, 'X'}, {8192, 256, 'X'}, {4000, 200, 'X'},
   };
   for (const Case& c : cases) {
@@ -282,7 +286,8 @@ TEST(Packer, FindsPlantedMatchesAtTheirExactDistanceAndLength) {
     const Bytes packed = qvpack::Pack(text);
     ExpectRoundTrip(text, packed);
     const std::vector<Item> items = Items(packed);
-    const auto found = std::find_if(items.begin(), items.end(), [&](const Item& item) { return item.at == at; });
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const Item& item) { return item.at == at; });
     ASSERT_NE(found, items.end()) << "no item starts at the planted copy";
     EXPECT_EQ(found->kind, c.kind);
     EXPECT_EQ(found->length, c.length);
@@ -320,8 +325,10 @@ TEST(Packer, ParseCostsNoMoreThanAnExhaustiveSearch) {
   const Bytes noise = RandomBytes(200, 2);
   mixed.insert(mixed.end(), noise.begin(), noise.end());
   mixed.insert(mixed.end(), mixed.begin() + 20, mixed.begin() + 120);
-  const std::vector<Input> inputs = {
-      {"text", MagazineText(700, 4)}, {"runs", runs}, {"mixed", mixed}, {"pixels", RoundTripInputs()[10].bytes}};
+  const std::vector<Input> inputs = {{"text", MagazineText(700, 4)},
+                                     {"runs", runs},
+                                     {"mixed", mixed},
+                                     {"pixels", RoundTripInputs()[10].bytes}};
   for (const Input& input : inputs) {
     SCOPED_TRACE(input.name);
     const Bytes text(input.bytes.begin(), input.bytes.begin() + std::min<size_t>(input.bytes.size(), 900));
@@ -344,10 +351,13 @@ TEST(Analyse, CountsTheItemsOfKnownStreams) {
       {"count byte and no-op",
        {0x15, 0x05, 0x78, 0xFF, 0xF8, 0x09, 0x00, 0x00, 0x01, 0xFD, 0x00, 0x00, 0x00, 0xEE, 0xEE},
        {13, 14, 1, 1, 0, 1, 1, true}},
-      {"long match", {0xFF, 0xFF, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B,
-                      0x4C, 0x4D, 0x4E, 0x4F, 0x0A, 0x00, 0x50, 0xF0, 0xFD, 0x00, 0x00, 0x00},
+      {"long match",
+       {0xFF, 0xFF, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B,
+        0x4C, 0x4D, 0x4E, 0x4F, 0x0A, 0x00, 0x50, 0xF0, 0xFD, 0x00, 0x00, 0x00},
        {25, 23, 16, 0, 1, 0, 0, true}},
-      {"breaks off before the end code", {0x93, 0x00, 0x41, 0x42, 0xFE, 0x00, 0x00}, {7, 6, 2, 1, 0, 0, 0, false}},
+      {"breaks off before the end code",
+       {0x93, 0x00, 0x41, 0x42, 0xFE, 0x00, 0x00},
+       {7, 6, 2, 1, 0, 0, 0, false}},
       {"reaches before the start", {0x00, 0x00, 0xFE, 0x00, 0x00, 0x00}, {3, 0, 0, 0, 0, 0, 0, false}},
       {"no flag word", {0x01}, {0, 0, 0, 0, 0, 0, 0, false}},
   };
@@ -371,7 +381,7 @@ class QvpackCommand : public testing::Test {
  protected:
   void SetUp() override {
     const char* bin = std::getenv("QV_BIN_DIR");
-    if (bin == nullptr || *bin == '\0') bin = QV_BUILD_BIN_DIR;
+    if (bin == nullptr || *bin == '\0') bin = QV_BIN_DIR_DEFAULT;
     qvpack_ = std::filesystem::path(bin) / "qvpack";
     ASSERT_TRUE(std::filesystem::exists(qvpack_)) << qvpack_;
     dir_ = std::filesystem::path(testing::TempDir()) /
@@ -384,8 +394,8 @@ class QvpackCommand : public testing::Test {
   // Runs qvpack with the arguments; answers its exit code, its standard error in *err.
   int Run(const std::string& args, std::string* err = nullptr) {
     const std::filesystem::path errFile = dir_ / "stderr.txt";
-    const std::string command = qvpack_.string() + " " + args + " >" + (dir_ / "stdout.txt").string() + " 2>" +
-                                errFile.string();
+    const std::string command =
+        qvpack_.string() + " " + args + " >" + (dir_ / "stdout.txt").string() + " 2>" + errFile.string();
     const int status = std::system(command.c_str());
     if (err) *err = ReadText(errFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -427,14 +437,24 @@ TEST_F(QvpackCommand, BadArgumentsGiveUsageAndExitCode2) {
 }
 
 TEST_F(QvpackCommand, BrokenStreamWritesNothingAndSaysWhy) {
-  Bytes packed = qvpack::Pack(MagazineText(5000, 7));
-  packed.pop_back();  // the end code's last byte is missing
-  Write(Path("cut.pk"), packed);
-  std::string err;
-  EXPECT_EQ(Run("unpack " + Path("cut.pk") + " " + Path("cut.out"), &err), 1);
-  EXPECT_FALSE(std::filesystem::exists(Path("cut.out")));
-  EXPECT_NE(err.find(Path("cut.pk")), std::string::npos) << err;
-  EXPECT_NE(err.find("no end code"), std::string::npos) << err;
+  Bytes cut = qvpack::Pack(MagazineText(5000, 7));
+  cut.pop_back();  // the end code's last byte is missing
+  const Bytes early = {0x00, 0x00, 0xFE, 0x41, 0x42, 0x43,
+                       0x02, 0x00, 0x00, 0x00, 0x00};  // distance 2 at the start
+  const std::vector<std::pair<Bytes, const char*>> cases = {{cut, "breaks off before its end code"},
+                                                            {early, "reaches back before its start"}};
+  for (const auto& [stream, cause] : cases) {
+    SCOPED_TRACE(cause);
+    Write(Path("bad.pk"), stream);
+    for (const char* command : {"unpack", "stat"}) {
+      std::string err;
+      const std::string output = std::string(command) == "unpack" ? " " + Path("bad.out") : "";
+      EXPECT_EQ(Run(std::string(command) + " " + Path("bad.pk") + output, &err), 1) << command;
+      EXPECT_NE(err.find(Path("bad.pk")), std::string::npos) << err;
+      EXPECT_NE(err.find(cause), std::string::npos) << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("bad.out")));
+  }
 }
 
 TEST_F(QvpackCommand, MissingInputNamesTheFile) {

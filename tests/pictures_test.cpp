@@ -51,19 +51,49 @@ TEST(PictureDirectory, RowsHoldTheirPiecesFirstAndZerosAfter) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The built file. It is built once for all the tests below.
+// The drawn pictures, and the built file. Each is made once per test program run.
 
+std::string IssueSourceDir() {
+  const char* root = std::getenv("QV_SOURCE_DIR");
+  return std::string(root ? root : ".") + "/issue";
+}
+
+// The 39 pictures as the recipes draw them with the frozen knobs, without packing.
+class Drawn : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    qvbuild::KnobSet knobs;
+    ok_ = qvbuild::ReadKnobs(IssueSourceDir(), &knobs, &error_);
+    for (uint8_t k = 1; ok_ && k <= 39; ++k) {
+      const qvbuild::PictureRecipe* recipe = qvbuild::FindRecipe(k);
+      ok_ = recipe != nullptr;
+      if (ok_) pictures_.push_back(qvbuild::RenderPicture(*recipe, knobs));
+    }
+  }
+  void SetUp() override { ASSERT_TRUE(ok_) << error_; }
+
+  static const qvbuild::PictureInfo& Picture(int k) { return pictures_[size_t(k - 1)]; }
+  static uint8_t ScreenPixel(int x, int y) { return Picture(20).pixels[size_t(y) * 640 + size_t(x)]; }
+
+  static bool ok_;
+  static std::vector<qvbuild::PictureInfo> pictures_;
+  static std::string error_;
+};
+
+bool Drawn::ok_ = false;
+std::vector<qvbuild::PictureInfo> Drawn::pictures_;
+std::string Drawn::error_;
+
+// The whole picture file, packed and padded.
 class PictureFile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const char* root = std::getenv("QV_SOURCE_DIR");
-    sourceDir_ = std::string(root ? root : ".") + "/issue";
+    sourceDir_ = IssueSourceDir();
     built_ = qvbuild::BuildPictureFile(sourceDir_, &file_, &pictures_, &error_);
   }
   void SetUp() override { ASSERT_TRUE(built_) << error_; }
 
   static const qvbuild::PictureInfo& Picture(int k) { return pictures_[size_t(k - 1)]; }
-  static uint8_t ScreenPixel(int x, int y) { return Picture(20).pixels[size_t(y) * 640 + size_t(x)]; }
 
   static std::string sourceDir_;
   static bool built_;
@@ -140,7 +170,7 @@ TEST_F(PictureFile, HeadersGiveTheFixedSizes) {
   EXPECT_EQ(Picture(4).width * Picture(4).height, 64000);
 }
 
-TEST_F(PictureFile, IconsFitTheirBlocks) {
+TEST_F(Drawn, IconsFitTheirBlocks) {
   for (int k = 22; k <= 33; ++k) {
     EXPECT_LE(Picture(k).width * Picture(k).height, 6200) << "icon " << k - 21;
     EXPECT_GT(Picture(k).width * Picture(k).height, 0) << "icon " << k - 21;
@@ -149,14 +179,14 @@ TEST_F(PictureFile, IconsFitTheirBlocks) {
 
 // Pictures that are drawn on the reader's screen carry its palette, since drawing them at a
 // place leaves the screen's palette as it is.
-TEST_F(PictureFile, PlacedPicturesShareTheScreenPalette) {
+TEST_F(Drawn, PlacedPicturesShareTheScreenPalette) {
   for (int k : {13, 14, 15, 16, 17, 18, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39})
     EXPECT_EQ(Picture(k).palette, Picture(20).palette) << "picture " << k;
 }
 
 // Switching a button's state draws its other image: every pixel of one image's rectangle that the
 // other does not cover must already be the screen's.
-TEST_F(PictureFile, ButtonImagesLeaveNoRemains) {
+TEST_F(Drawn, ButtonImagesLeaveNoRemains) {
   std::string error;
   EXPECT_TRUE(qvbuild::LintPictures(pictures_, &error)) << error;
   // Icon 4 is the quit button as the screen shows it, at icon 3's place.
@@ -168,7 +198,7 @@ TEST_F(PictureFile, ButtonImagesLeaveNoRemains) {
 
 // The lint notices a stray pixel outside the part that both images of a button cover, and a
 // picture whose size needs another number of pieces.
-TEST_F(PictureFile, LintFindsRemainsAndWrongSizes) {
+TEST_F(Drawn, LintFindsRemainsAndWrongSizes) {
   std::vector<qvbuild::PictureInfo> changed = pictures_;
   qvbuild::PictureInfo& icon1 = changed[21];  // at (27, 424); icon 2 starts at column 29
   icon1.pixels[0] = uint8_t(icon1.pixels[0] + 1);
@@ -207,7 +237,7 @@ constexpr Area kBlackAreas[] = {
     {"catalogue and page area", 15, 131, 622, 402},
 };
 
-TEST_F(PictureFile, ScreenIsBlackWhereTheReaderWrites) {
+TEST_F(Drawn, ScreenIsBlackWhereTheReaderWrites) {
   for (const Area& a : kBlackAreas) {
     int stray = 0;
     for (int y = a.y0; y <= a.y1; ++y)
@@ -226,7 +256,7 @@ TEST_F(PictureFile, ScreenIsBlackWhereTheReaderWrites) {
 }
 
 // Each hit zone of the bar shows a button: a drawn face with shapes on it, not bare panel.
-TEST_F(PictureFile, ButtonsStandAtTheirHitZones) {
+TEST_F(Drawn, ButtonsStandAtTheirHitZones) {
   constexpr Area kZones[] = {{"previous", 30, 425, 100, 470}, {"back", 110, 425, 145, 470},
                              {"next", 155, 425, 220, 470},    {"help", 270, 425, 365, 475},
                              {"save", 400, 425, 500, 470},    {"quit", 520, 425, 600, 470}};
@@ -244,7 +274,7 @@ double Luminance(const qvbuild::PictureInfo& p, int i) {
          0.0722 * p.palette[size_t(3 * i + 2)];
 }
 
-TEST_F(PictureFile, ScreenPaletteShowsTheReadersColours) {
+TEST_F(Drawn, ScreenPaletteShowsTheReadersColours) {
   const qvbuild::PictureInfo& s = Picture(20);
   auto rgb = [&](int i) {
     return std::array<int, 3>{s.palette[size_t(3 * i)], s.palette[size_t(3 * i + 1)], s.palette[size_t(3 * i + 2)]};
@@ -369,7 +399,7 @@ TEST_F(KnobsFile, RefusesMissingShortLongAndRepeatedLines) {
   EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
 }
 
-// Same sources, same bytes.
+// Same sources, same bytes: a second build, and the pictures drawn on their own, match.
 TEST_F(PictureFile, BuildsTheSameBytesAgain) {
   std::vector<uint8_t> again;
   std::vector<qvbuild::PictureInfo> pictures;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -916,8 +917,10 @@ TEST_F(TerminalInTmux, WithoutColoursTheDisplayIsMonochrome) {
   EXPECT_EQ(Row(11), "mouse 320 96 0");
   // Brightness instead of colour: no colour SGR at all; bold for the bright yellow.
   const std::string screen = Capture(true);
-  EXPECT_EQ(screen.find("\x1b[38;"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("\x1b[3"), std::string::npos) << screen;
+  for (size_t at = screen.find("\x1b["); at != std::string::npos; at = screen.find("\x1b[", at + 1)) {
+    const int sgr = std::atoi(screen.c_str() + at + 2);
+    EXPECT_TRUE(sgr < 30 || sgr == 39 || sgr == 49) << "colour SGR " << sgr << " in " << screen;
+  }
   EXPECT_NE(Row(2, true).find("\x1b[1mÁrvíztűrő"), std::string::npos) << Row(2, true);
 }
 

@@ -22,10 +22,9 @@ plat::Machine& Printed(const std::string& text, uint8_t fill) {
   return m;
 }
 
-std::string FarewellText() {
-  plat::Machine& m = Printed(qvtest::FixtureChunkText(7), 0);
-  plat::SetTextMode(m, 3);
-  for (char c : qvtest::FixtureChunkText(7) + "\r\n") plat::ConsolePut(m, static_cast<uint8_t>(c));
+// Chunk 7 on a fresh text screen, and the text reader's line break after it.
+std::string FarewellText(bool lineBreak = true) {
+  plat::Machine& m = Printed(qvtest::FixtureChunkText(7) + (lineBreak ? "\r\n" : ""), ' ');
   return plat::ScreenThatStays(m);
 }
 
@@ -33,15 +32,16 @@ class QuitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = qvtest::MakeTempDir("textui_quit");
-    qvtest::WriteFixtureIssue(dir_, false);
+    qvtest::WriteFixtureIssue(dir_, true);
   }
   qvtest::RunResult Run(const std::string& script, const std::vector<std::string>& args = {},
-                        std::map<std::string, std::string> env = {}) {
+                        std::map<std::string, std::string> env = {},
+                        const std::string& program = "textui_quit_probe") {
     qvtest::WriteFile(dir_ + "/script.txt", script);
     env["QV_HOST"] = "headless";
     env["QV_SCRIPT"] = dir_ + "/script.txt";
     env["QV_SHOTS"] = dir_;
-    return qvtest::RunProgram("textui_quit_probe", args, env, dir_);
+    return qvtest::RunProgram(program, args, env, dir_);
   }
   std::string Shot(const std::string& name, const char* ext) {
     return qvtest::ReadFile(dir_ + "/" + name + ext);
@@ -86,6 +86,17 @@ TEST_F(QuitTest, MonochromeWithoutInputStaysOnTheFarewellScreen) {
   EXPECT_EQ(r.exitCode, 97) << r.err;  // the headless host gave up waiting
   plat::Machine& screen = Printed(qvtest::FixtureChunkText(6), 0);
   EXPECT_EQ(r.out, plat::ScreenThatStays(screen));
+}
+
+TEST_F(QuitTest, GraphicalReaderFadesInTextModeAndLeavesTheTextWithoutALineBreak) {
+  const qvtest::RunResult r = Run("wait 100\nshot farewell\n", {}, {}, "textui_gfx_quit_probe");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, FarewellText(false));
+  EXPECT_NE(r.out, FarewellText(true));
+  // The graphics screen is gone: the farewell screen is shown in text mode on zero bytes.
+  plat::Machine& screen = Printed(qvtest::FixtureChunkText(6), 0);
+  EXPECT_EQ(Shot("farewell", ".txt"), plat::TextScreenLines(screen));
+  EXPECT_EQ(Shot("farewell", ".attr"), plat::AttributeLines(screen));
 }
 
 }  // namespace

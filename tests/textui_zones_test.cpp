@@ -12,6 +12,13 @@
 #include "reader_config.h"
 #include "tests/textui_support.h"
 
+// Each build of this file names its suites after its reader.
+#ifdef QV_GRAPHICAL_ZONES
+#define READER_SUITE(name) Graphical##name
+#else
+#define READER_SUITE(name) Text##name
+#endif
+
 namespace {
 
 struct ZoneCase {
@@ -56,12 +63,12 @@ const ZoneCase kCases[] = {
 #endif
 // clang-format on
 
-TEST(HitZone, Table) {
+TEST(READER_SUITE(HitZone), Table) {
   for (const ZoneCase& c : kCases) EXPECT_EQ(HitZone(c.x, c.y), c.code) << "(" << c.x << ", " << c.y << ")";
 }
 
-// Every position in the program's range gets the code of exactly the zones that hold it.
-TEST(HitZone, ListCodesCountRowsFromTheTop) {
+// Row r of each list column answers its slot number, at the top and bottom of the row.
+TEST(READER_SUITE(HitZone), ListCodesCountRowsFromTheTop) {
 #ifdef QV_GRAPHICAL_ZONES
   for (uint16_t r = 1; r <= 17; ++r) {
     const uint16_t top = static_cast<uint16_t>(132 + 16 * (r - 1));
@@ -87,7 +94,7 @@ void PutPointer(plat::Machine& m, int x, int y) {
 #endif
 }
 
-TEST(PointerMoved, KeysCountAsMovementAndStillnessDoesNot) {
+TEST(READER_SUITE(PointerMoved), KeysCountAsMovementAndStillnessDoesNot) {
   plat::Machine& m = textui::BootText();
   MousePresent = MouseReset();
   Reader.lastKey = 255;  // as start-up leaves it

@@ -1,4 +1,6 @@
 // Tests of UnpackChunk: the worked streams, the flag word boundaries, the far reaches, hostile streams.
+#include "archive/unpack.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,8 +8,6 @@
 #include <memory>
 #include <random>
 #include <vector>
-
-#include "archive/unpack.h"
 
 namespace {
 
@@ -183,10 +183,11 @@ const std::vector<WorkedStream>& WorkedStreams() {
         0x4C, 0x4D, 0x4E, 0x4F, 0x0A, 0x00, 0x50, 0xF0, 0xFD, 0x00, 0x00, 0x00},
        Letters("ABCDEFGHIJKLMNOPABCDEFG")},
       {"flag word inside a two-bit code",
-       {0xFF, 0x7F, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E,
-        0x4F, 0x16, 0x00, 0xF1, 0x00, 0x00, 0x00},
+       {0xFF, 0x7F, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A,
+        0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x16, 0x00, 0xF1, 0x00, 0x00, 0x00},
        Letters("ABCDEFGHIJKLMNOABCDE")},
-      {"count byte and no-op", {0x15, 0x05, 0x78, 0xFF, 0xF8, 0x09, 0x00, 0x00, 0x01, 0xFD, 0x00, 0x00, 0x00},
+      {"count byte and no-op",
+       {0x15, 0x05, 0x78, 0xFF, 0xF8, 0x09, 0x00, 0x00, 0x01, 0xFD, 0x00, 0x00, 0x00},
        Bytes(14, 0x78)},
       {"empty", {0x02, 0x00, 0x00, 0x00, 0x00}, {}},
   };
@@ -328,8 +329,8 @@ TEST(UnpackChunk, WritesNothingPastTheProducedText) {
     const Bytes text = b.text();
     const Bytes stream = b.End();
     Bytes destination(text.size() + 300, 0xCD);
-    const UnpackResult r = UnpackChunk(stream.data(), static_cast<uint32_t>(stream.size()), destination.data(),
-                                       static_cast<uint32_t>(destination.size()));
+    const UnpackResult r = UnpackChunk(stream.data(), static_cast<uint32_t>(stream.size()),
+                                       destination.data(), static_cast<uint32_t>(destination.size()));
     ASSERT_TRUE(r.complete);
     ASSERT_EQ(r.produced, text.size());
     EXPECT_TRUE(std::equal(text.begin(), text.end(), destination.begin()));

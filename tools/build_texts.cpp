@@ -154,6 +154,13 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     if (!ReadWholeFile(sourceDir + "/" + poolName, &source, error)) return false;
     if (!ParseSectionPool(source, poolName, &built->pools[static_cast<size_t>(s - 1)], error)) return false;
   }
+  for (const ArticleSlot& slot : slots) {
+    if (!slot.entry->theme.empty() && !built->pools[static_cast<size_t>(slot.section - 1)].Has(slot.entry->theme)) {
+      *error = built->menus[static_cast<size_t>(slot.section - 1)].where + ":" + std::to_string(slot.entry->sourceLine) +
+               ": the pool has no theme \"" + slot.entry->theme + "\"";
+      return false;
+    }
+  }
   if (slots.size() != kChunkCount - 19) {
     *error = "the section menus hold " + std::to_string(slots.size()) + " articles; the archive has " +
              std::to_string(kChunkCount - 19);
@@ -182,7 +189,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     const int n = ChunkOf(slot.article);
     target[static_cast<size_t>(n)] = sizes == SizeSource::kDirectory || FixedRow(n)
                                          ? UnpackedSize[n]
-                                         : TentativeSize(built->pools[static_cast<size_t>(slot.section - 1)].For(slot.entry->title), slot.article);
+                                         : TentativeSize(built->pools[static_cast<size_t>(slot.section - 1)].For(slot.entry->title, slot.entry->theme), slot.article);
     chunks[n].generated = true;
     chunks[n].where = "pools/section" + Two(slot.section) + ".txt";
   }
@@ -191,7 +198,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     std::map<const ArticlePool*, PoolUsage> usage;
     for (const ArticleSlot* slot : generated) {
       const int n = ChunkOf(slot->article);
-      const ArticlePool& pool = built->pools[static_cast<size_t>(slot->section - 1)].For(slot->entry->title);
+      const ArticlePool& pool = built->pools[static_cast<size_t>(slot->section - 1)].For(slot->entry->title, slot->entry->theme);
       PoolUsage& use = usage[&pool];
       size_t best = SIZE_MAX;
       bool done = false;
@@ -204,14 +211,15 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         request.size = target[static_cast<size_t>(n)];
         request.variant = variant;
         std::string text;
-        bool reused = false;
-        if (!GenerateArticle(pool, request, &trial, &text, error, &reused)) return false;
+        ArticleFit fit;
+        if (!GenerateArticle(pool, request, &trial, &text, error, &fit)) return false;
         std::vector<uint8_t> packed = PackBytes(text);
         best = std::min(best, packed.size());
         if (!checkBudget || packed.size() <= PackedSize[n]) {
           chunks[n].text = std::move(text);
           chunks[n].packed = std::move(packed);
-          chunks[n].reused = reused;
+          chunks[n].reused = fit.reused;
+          chunks[n].filler = fit.filler;
           use = trial;
           done = true;
         }

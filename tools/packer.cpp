@@ -15,9 +15,9 @@ constexpr uint32_t kShortMaxLength = 5;
 constexpr uint32_t kShortMaxDistance = 256;
 constexpr uint32_t kLongMaxLength = 9;  // the most the three count bits of a long match can say
 
-// What each item costs in the stream, in bits: its flag bits plus its data bytes. A flag word is 16
-// bits in 16 bytes' worth of items, so weighing a flag bit as one bit of the stream is exact up to
-// the last, partly used flag word.
+// What each item costs in the stream, in bits: its flag bits plus its data bytes. Every flag bit
+// takes one of the sixteen bits of a two-byte flag word, so a parse's bits over 8 are its stream's
+// size, up to the unused bits of the last flag word.
 constexpr uint32_t kLiteralCost = 1 + 8;
 constexpr uint32_t kShortCost = 4 + 8;
 constexpr uint32_t kLongCost = 2 + 16;

@@ -1,4 +1,5 @@
-// The packer for the chunk format that UnpackChunk reads: an optimal parse, a greedy reference, a stream walker.
+// The packer for the chunk format that UnpackChunk reads: an optimal parse, a greedy reference, a stream
+// walker.
 #pragma once
 
 #include <cstddef>

@@ -16,3 +16,4 @@ target_link_libraries(qv_pictures PUBLIC qv_packer qv_unpack qv_picdir qv_font P
 add_executable(qvpictures ${CMAKE_CURRENT_LIST_DIR}/pictures_main.cpp)
 qv_warnings(qvpictures)
 target_link_libraries(qvpictures PRIVATE qv_pictures)
+target_compile_definitions(qvpictures PRIVATE QV_ISSUE_SOURCE_DIR="${CMAKE_SOURCE_DIR}/issue")

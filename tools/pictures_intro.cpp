@@ -129,11 +129,11 @@ void DrawIntroOne(Canvas& c, Palette& p, const KnobSet& k) {
     }
   }
   Castle(c, 0, kGold19 + 20);
-  Bat(c, 420, 170, 1.6, kShade19 + 1);
-  Bat(c, 446, 190, 1.2, kShade19 + 1);
-  Bat(c, 512, 236, 1.9, kShade19 + 1);
-  Bat(c, 380, 230, 1.0, kShade19 + 3);
-  Bat(c, 560, 160, 1.1, kShade19 + 3);
+  Bat(c, 512, 222, 1.9, kShade19 + 1);
+  Bat(c, 552, 246, 1.4, kShade19 + 1);
+  Bat(c, 560, 206, 1.1, kShade19 + 1);
+  Bat(c, 448, 214, 1.0, kShade19 + 1);
+  Bat(c, 600, 180, 1.2, kShade19 + 1);
 
   // The title, dripping.
   FancyText(c, 128, 95, "ZORBIKAN", 6, 2, kShade19 + 1, [](int, int, int gy) {

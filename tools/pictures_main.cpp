@@ -22,7 +22,7 @@ using qvbuild::PieceFit;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qvpictures SOURCE_DIR OUT_DIR      write qv#10.pic and pic01.png .. pic39.png\n"
+               "usage: qvpictures [SOURCE_DIR] OUT_DIR    write qv#10.pic and pic01.png .. pic39.png\n"
                "       qvpictures --report SOURCE_DIR     packed size and budget of every piece\n"
                "       qvpictures --tune SOURCE_DIR K...  knob lines that fit pictures K (all when none)\n"
                "       qvpictures --zoom SOURCE_DIR K X Y W H SCALE OUT.png\n"
@@ -283,5 +283,6 @@ int main(int argc, char** argv) {
   }
   if (argc == 10 && std::strcmp(argv[1], "--zoom") == 0) return Zoom(argv[2], argv + 3);
   if (argc == 3 && argv[1][0] != '-') return Write(argv[1], argv[2]);
+  if (argc == 2 && argv[1][0] != '-') return Write(QV_ISSUE_SOURCE_DIR, argv[1]);
   return Usage();
 }

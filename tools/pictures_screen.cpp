@@ -165,8 +165,8 @@ void Planet(Canvas& c, double cx, double cy, double r) {
 
 // The button bar's panel: dark blue steel, brushed along the rows.
 uint8_t Panel(int x, int y, int detail) {
-  const double n = Fbm(x / 40.0, y / 3.0, 3, 2101);
-  const double v = 0.18 + 0.22 * n;
+  const double n = Fbm(x / 90.0, y / 1.3, 3, 2101);
+  const double v = 0.16 + 0.26 * n;
   return uint8_t(kSteel + Shade(v, detail, 16, x, y, 2102));
 }
 
@@ -240,10 +240,10 @@ void DrawHelp(Canvas& c, const KnobSet& k, bool shown) {
   const Rect r{271, 425, 365, 474};
   Plate(c, k, r, true, shown);
   const int dy = shown ? 1 : 0;
-  c.Disc(289 + dy, 449.5 + dy, 15, shown ? uint8_t(kGold + 13) : uint8_t(kNavy + 8));
-  c.Disc(289 + dy, 449.5 + dy, 13, shown ? uint8_t(kGold + 9) : uint8_t(kNavy + 12));
-  DrawShadowText(c, 281 + dy, 432 + dy, "?", shown ? uint8_t(kNavy + 2) : kWhite, kNavy + 2, 2);
-  DrawShadowText(c, 306 + dy, 434 + dy, "SÚGÓ", shown ? uint8_t(kGold + 14) : uint8_t(kNavy + 3),
+  c.Disc(285 + dy, 449.5 + dy, 13, shown ? uint8_t(kGold + 13) : uint8_t(kNavy + 8));
+  c.Disc(285 + dy, 449.5 + dy, 11.5, shown ? uint8_t(kGold + 9) : uint8_t(kNavy + 12));
+  DrawShadowText(c, 277 + dy, 432 + dy, "?", shown ? uint8_t(kNavy + 2) : kWhite, kNavy + 2, 2);
+  DrawShadowText(c, 300 + dy, 434 + dy, "SÚGÓ", shown ? uint8_t(kGold + 14) : uint8_t(kNavy + 3),
                  shown ? uint8_t(kNavy + 1) : uint8_t(kSteel + 14), 2);
 }
 
@@ -284,9 +284,8 @@ void DrawQuit(Canvas& c, const KnobSet& k, bool pressed) {
                  pressed ? uint8_t(kRed + 2) : uint8_t(kSteel + 14));
 }
 
-// The whole screen with the buttons in the given states.
-void RenderScreen(Canvas& c, const KnobSet& k, const BarState& s) {
-  // Space, the header and the sides.
+// Space with the header, the title bar and the framed page area: everything above the bar.
+void RenderSpace(Canvas& c, const KnobSet& k) {
   for (int y = 0; y < 410; ++y)
     for (int x = 0; x < 640; ++x) c.Put(x, y, Cosmos(x, y, DetailAt(c, k, x, y)));
   Planet(c, 78, 46, 26);
@@ -308,8 +307,12 @@ void RenderScreen(Canvas& c, const KnobSet& k, const BarState& s) {
   Bevel(c, {area.x0 - 3, area.y0 - 3, area.x1 + 3, area.y1 + 3}, 2, kSteel + 12, kSteel + 5);
   c.Frame(area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1, kCyan + 12);
   c.FillRect(area.x0, area.y0, area.x1, area.y1, kBlack);
+}
 
-  // The button bar.
+// The whole screen with the buttons in the given states; or only its button bar, which is all
+// that the button images are cut from.
+void RenderScreen(Canvas& c, const KnobSet& k, const BarState& s, bool barOnly = false) {
+  if (!barOnly) RenderSpace(c, k);
   for (int y = 410; y < 480; ++y)
     for (int x = 0; x < 640; ++x) c.Put(x, y, Panel(x, y, DetailAt(c, k, x, y)));
   c.HLine(0, 639, 410, kSteel + 12);
@@ -348,7 +351,7 @@ void DrawButtonImage(int icon, Canvas& c, Palette& p, const KnobSet& k) {
     case 12: break;
   }
   Canvas screen(640, 480);
-  RenderScreen(screen, k, s);
+  RenderScreen(screen, k, s, true);
   const Rect r = kIconRects[icon - 1];
   for (int y = r.y0; y <= r.y1; ++y)
     for (int x = r.x0; x <= r.x1; ++x) c.Put(x - r.x0, y - r.y0, screen.At(x, y));

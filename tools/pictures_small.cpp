@@ -187,7 +187,7 @@ void DrawPicture16(Canvas& c, Palette& p, const KnobSet& k) {
       const double z = 200.0 / (y - horizon + 20);
       const double fx = (x - w / 2.0) * z / 34.0 + 4, fz = z * 1.6;
       const bool dark = (int(std::floor(fx)) + int(std::floor(fz))) & 1;
-      const bool on = fx >= 0 && fx < 8;
+      const bool on = fx >= 0 && fx < 8 && fz < 2.4 + 8;
       const double fade = Clamp01((y - horizon) / 60.0);
       c.Put(x, y, !on ? R(kViolet, 1) : dark ? R(kEarth, Shade(0.2 + 0.3 * fade, d, 16, x, y, 1602)) : R(kEarth, Shade(0.55 + 0.4 * fade, d, 16, x, y, 1603)));
     }
@@ -267,15 +267,24 @@ void DrawPicture18(Canvas& c, Palette& p, const KnobSet& k) {
     c.Put(x, y, R(kGold, Shade(Clamp01(v), c.Knob(kn, x, y), 16, x, y, 1804)));
     lamp[size_t(y) * w + x] = v;
   };
-  for (int x = 40; x < 344; ++x) {
-    int top = 92;
-    const double dc = (x - 192) / 26.0;
-    if (std::fabs(dc) < 1) top = std::min(top, int(58 - 20 * Sqrt(1 - dc * dc)));
-    if (std::abs(x - 192) <= 2) top = std::min(top, 24);
-    if ((x - 40) % 24 < 4) top = std::min(top, 80 - ((x / 24) % 2) * 8);
+  for (int x = 36; x < 348; ++x) {
+    // the roof line: pinnacles along the front, two towers, the ribbed dome with its spire
+    int top = 86;
+    if ((x - 36) % 12 < 2) top = 74;
+    for (int tower : {146, 238})
+      if (std::abs(x - tower) <= 7) top = std::min(top, 62 - (7 - std::abs(x - tower)) * 3);
+    const double dc = (x - 192) / 18.0;
+    if (std::fabs(dc) < 1) top = std::min(top, int(66 - 22 * Sqrt(1 - dc * dc)));
+    if (std::abs(x - 192) <= 1) top = std::min(top, 26);
     for (int y = top; y < bank; ++y) {
-      const bool window = (y % 8 < 4) && (x % 6 < 2) && y > 70;
-      const double v = 0.35 + 0.45 * (1 - (y - top) / 60.0) + 0.15 * (Fbm(x / 3.0, y / 3.0, 2, 1805) - 0.5) + (window ? 0.25 : 0);
+      const bool dome = std::fabs(dc) < 1 && y < 66;
+      const bool rib = dome && (x - 192 + 40) % 6 == 0;
+      const bool window = !dome && y > 90 && (y - 90) % 9 < 5 && (x - 36) % 6 < 2;
+      const bool arcade = y > 104 && (x - 36) % 10 < 5;
+      double v = 0.3 + 0.35 * (y - top) / 60.0 + 0.1 * (Fbm(x / 3.0, y / 3.0, 2, 1805) - 0.5);
+      if (window || arcade) v += 0.35;
+      if (rib) v += 0.25;
+      if (dome) v += 0.15 - 0.3 * std::fabs(dc);
       lit(x, y, v);
     }
   }
@@ -316,7 +325,7 @@ void DrawPicture34(Canvas& c, Palette& p, const KnobSet& k) {
   c.Polygon({{102, 10}, {152, 8}, {154, 46}, {104, 48}}, R(kSteel, 11));
   c.Polygon({{128, 15}, {142, 14}, {143, 40}, {129, 41}}, R(kSteel, 4));
   c.Polygon({{88, 62}, {170, 58}, {174, 114}, {92, 118}}, R(kGrey, 15));
-  for (int i = 0; i < 4; ++i) c.Line(96, 74 + i * 10, 166, 71 + i * 10, R(kSky, 6));
+  for (int i = 0; i < 3; ++i) c.Line(98, 104 + i * 4 - 0, 166, 101 + i * 4, R(kSky, 6));
   DrawText(c, 98, 66, "ZORBIKAN", R(kRed, 11), -1);
   DrawText(c, 104, 86, "#10", R(kNavy, 10), -1);
   SteelFrame(c);

@@ -138,10 +138,13 @@ int Freeze(const std::string& sourceDir, const std::string& path) {
   std::string error;
   qvbuild::BuiltTexts built;
   if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kPlan, &built, &error)) return Fail(error);
-  for (int n = 20; n <= kChunkCount; ++n)
-    if (built.chunks[n].reused)
-      std::printf("article %d (%s, %zu bytes): its pool ran short, a paragraph comes twice\n", n - 19,
-                  built.chunks[n].where.c_str(), built.chunks[n].text.size());
+  for (int n = 20; n <= kChunkCount; ++n) {
+    const auto& c = built.chunks[n];
+    if (c.reused || c.filler > 160)
+      std::printf("article %d (%s, %zu bytes):%s%s\n", n - 19, c.where.c_str(), c.text.size(),
+                  c.reused ? " its pool ran short, a paragraph comes twice;" : "",
+                  c.filler > 160 ? (" " + std::to_string(c.filler) + " bytes of filler at the end").c_str() : "");
+  }
   // How the content packs, group by group, before the rows are written.
   for (const auto& [first, last] : {std::pair{21, 160}, std::pair{162, 226}}) {
     size_t packed = 0, unpacked = 0;
@@ -152,9 +155,10 @@ int Freeze(const std::string& sourceDir, const std::string& path) {
     std::printf("chunks %d-%d: %zu bytes pack to %zu (%.1f%%)\n", first, last, unpacked, packed,
                 100.0 * static_cast<double>(packed) / static_cast<double>(unpacked));
   }
+  const bool clean = Lint(built);
   if (!qvbuild::WriteFrozenDirectory(built, path, &error)) return Fail(error);
   std::printf("qvbuild: wrote %s\n", path.c_str());
-  return 0;
+  return clean ? 0 : 1;
 }
 
 }  // namespace

@@ -63,11 +63,18 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& data, std::s
   return true;
 }
 
-std::string Broken(const qvpack::StreamStats& stats, size_t fileSize) {
-  return "the packed stream has no end code: it breaks off or reaches back before the start of its text "
-         "after " +
-         std::to_string(stats.packed) + " of its " + std::to_string(fileSize) + " bytes (" +
-         std::to_string(stats.unpacked) + " bytes decoded)";
+// Why a walk stopped before the end code. The walk reads the same bytes whatever follows them, so
+// a stream that still stops inside its bytes when more are put after it stopped on a bad match.
+std::string Broken(const std::vector<uint8_t>& packed, const qvpack::StreamStats& stats) {
+  std::vector<uint8_t> longer = packed;
+  longer.resize(packed.size() + 8, 0);
+  if (qvpack::Analyse(longer).packed > packed.size()) {
+    return "the packed stream breaks off before its end code, after " + std::to_string(stats.unpacked) +
+           " bytes of text";
+  }
+  return "a match after " + std::to_string(stats.unpacked) +
+         " bytes of text reaches back before its start (at " + "byte " + std::to_string(stats.packed) +
+         " of the stream)";
 }
 
 int Pack(const std::string& in, const std::string& out) {
@@ -87,7 +94,7 @@ int Unpack(const std::string& in, const std::string& out) {
   if (packed.size() > std::numeric_limits<uint32_t>::max()) return Fail(in, "larger than 4 GB");
   // The walk gives the text's size, so the decoder gets a buffer of exactly that size.
   const qvpack::StreamStats stats = qvpack::Analyse(packed);
-  if (!stats.complete) return Fail(in, Broken(stats, packed.size()));
+  if (!stats.complete) return Fail(in, Broken(packed, stats));
   if (stats.unpacked > std::numeric_limits<uint32_t>::max()) return Fail(in, "unpacks to more than 4 GB");
   std::vector<uint8_t> text(stats.unpacked);
   const UnpackResult result = UnpackChunk(packed.data(), static_cast<uint32_t>(packed.size()), text.data(),
@@ -106,8 +113,12 @@ int Stat(const std::string& in) {
   if (!ReadFile(in, &packed, &error)) return Fail(in, error);
   const qvpack::StreamStats s = qvpack::Analyse(packed);
   std::printf("file            %zu bytes\n", packed.size());
-  std::printf("packed          %zu bytes up to the end code%s\n", s.packed,
-              s.packed < packed.size() ? " (the rest is never read)" : "");
+  if (s.complete) {
+    std::printf("packed          %zu bytes up to the end code%s\n", s.packed,
+                s.packed < packed.size() ? " (the rest is never read)" : "");
+  } else {
+    std::printf("packed          %zu bytes read, no end code\n", s.packed);
+  }
   std::printf("unpacked        %zu bytes\n", s.unpacked);
   std::printf("literals        %zu\n", s.literals);
   std::printf("short matches   %zu\n", s.shortMatches);
@@ -117,7 +128,7 @@ int Stat(const std::string& in) {
   if (s.unpacked > 0) {
     std::printf("ratio           %.4f\n", static_cast<double>(s.packed) / static_cast<double>(s.unpacked));
   }
-  if (!s.complete) return Fail(in, Broken(s, packed.size()));
+  if (!s.complete) return Fail(in, Broken(packed, s));
   return 0;
 }
 

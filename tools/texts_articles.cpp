@@ -264,7 +264,7 @@ std::vector<std::string> MapBlock(int level, Random* rng) {
     lines.push_back(Spaces(kMargin + 4) + row);
   }
   lines.push_back("");
-  lines.push_back(Spaces(kMargin) + "S = start  K = kulcs  A = ajt\xA2  ! = csapda  ? = titok  $ = kincs  X = kij\xA0rat");
+  lines.push_back(Spaces(kMargin) + "S start   K kulcs   A ajt\xA2   ! csapda   ? titok   $ kincs   X kij\xA0rat");
   return lines;
 }
 
@@ -448,6 +448,7 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
   if (key == "width") ok = number(&style->width) && style->width >= 30 && style->width <= kRuleWidth;
   else if (key == "heads") ok = number(&style->headEvery) && style->headEvery >= 0;
   else if (key == "blocks") ok = number(&style->blocks) && style->blocks >= 0;
+  else if (key == "blockevery") ok = number(&style->blockEvery) && style->blockEvery >= 1;
   else if (key == "box") {
     ok = rest == "double" || rest == "single" || rest == "none";
     style->box = rest;
@@ -623,13 +624,19 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
   return true;
 }
 
-const ArticlePool& SectionPool::For(std::string_view title) const {
+bool SectionPool::Has(std::string_view key) const {
+  return std::any_of(themes.begin(), themes.end(), [&](const auto& t) { return t.first == key; });
+}
+
+const ArticlePool& SectionPool::For(std::string_view title, std::string_view key) const {
+  for (const auto& [themeKey, theme] : themes)
+    if (!key.empty() && themeKey == key) return theme;
   const ArticlePool* best = &general;
   size_t bestLength = 0;
-  for (const auto& [key, theme] : themes) {
-    if (key.size() > bestLength && title.substr(0, key.size()) == key) {
+  for (const auto& [themeKey, theme] : themes) {
+    if (themeKey.size() > bestLength && title.substr(0, themeKey.size()) == themeKey) {
       best = &theme;
-      bestLength = key.size();
+      bestLength = themeKey.size();
     }
   }
   return *best;
@@ -642,7 +649,7 @@ std::vector<const ArticlePool*> SectionPool::All() const {
 }
 
 bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, PoolUsage* usage,
-                     std::string* text, std::string* error, bool* reused) {
+                     std::string* text, std::string* error, ArticleFit* fit) {
   const std::string name = "article " + std::to_string(request.article);
   Random rng(0x5A0B1CA0ull ^ (static_cast<uint64_t>(request.article) << 20) ^
              static_cast<uint64_t>(request.variant) * 0x9E3779B97F4A7C15ull);
@@ -719,9 +726,12 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   for (int paragraphs = 0;; ++paragraphs) {
     if (paragraphs >= 1) placePictures();
     // A generated block or a verbatim one now and then.
-    const bool blockTurn = paragraphs > 0 && paragraphs % 3 == 1;
-    if (blockTurn && !style.extras.empty() && (paragraphs / 3 + extraTurn) % 2 == 0) {
-      const std::string& kind = style.extras[(extraTurn + static_cast<size_t>(paragraphs / 3)) % style.extras.size()];
+    const int every = style.blockEvery;
+    const bool blockTurn = paragraphs > 0 && (every == 1 || paragraphs % every == 1);
+    const size_t turn = static_cast<size_t>(paragraphs / every);
+    const bool extraNow = !style.extras.empty() && (blocksLeft == 0 || (turn + extraTurn) % 2 == 0);
+    if (blockTurn && extraNow) {
+      const std::string& kind = style.extras[(extraTurn + turn) % style.extras.size()];
       std::vector<std::string> unit;
       if (kind == "map") unit = MapBlock(level++, &rng);
       else if (kind == "pattern") unit = PatternBlock(&rng);
@@ -780,7 +790,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     ++usage->body[static_cast<size_t>(p)];
     ++sinceHead;
   }
-  if (reused) *reused = reuse;
+  if (fit) fit->reused = reuse;
   if (!pictures.empty()) {
     *error = name + ": no room for picture " + std::to_string(pictures.front()) +
              " on a page where it fits; give the article more text";
@@ -792,6 +802,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   // blank lines before it, and one space after the last paragraph for an odd byte.
   append(ending);
   size_t gap = request.size - Bytes(lines) - minimalOrnament;
+  if (fit) fit->filler = gap;
   const size_t rule = 4 + std::min<size_t>(gap, kRuleWidth - 4);
   gap -= rule - 4;
   while (gap >= 2) {

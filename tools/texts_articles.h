@@ -15,6 +15,7 @@ struct PoolStyle {
   std::string box = "double";  // the title's frame: double, single or none
   std::vector<std::string> ratings;  // labels of a rating box (game tests)
   int blocks = 1;          // verbatim blocks from [blocks] per article, at most
+  int blockEvery = 3;      // a block or a generated table after every n paragraphs
   std::vector<std::string> extras;   // generated blocks: map, pattern, chart, results
   size_t sizeMin = 4000, sizeMax = 9000;  // range of lengths when the directory is being chosen
   bool mix = false;        // a theme that also takes the section's own body paragraphs
@@ -39,8 +40,10 @@ struct SectionPool {
   ArticlePool general;
   std::vector<std::pair<std::string, ArticlePool>> themes;  // key (code-page bytes), pool
 
-  // The theme with the longest key that starts the title, or the section's own parts.
-  const ArticlePool& For(std::string_view title) const;
+  // The theme named by key when there is one, else the theme with the longest key that
+  // starts the title, else the section's own parts.
+  const ArticlePool& For(std::string_view title, std::string_view key = {}) const;
+  bool Has(std::string_view key) const;
   std::vector<const ArticlePool*> All() const;
 };
 
@@ -70,8 +73,13 @@ struct PoolUsage {
 
 // Lays out the article to exactly request.size bytes. Fails with a message when the pool
 // cannot fill it (too little text, or a size too small for the title and the ending).
-// *reused (when given) tells whether the pool ran out so that a paragraph came twice.
+// What the layout had to do to reach the size: a paragraph twice because the pool ran out,
+// and the bytes of empty lines and rule that fill the end.
+struct ArticleFit {
+  bool reused = false;
+  size_t filler = 0;
+};
 bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, PoolUsage* usage,
-                     std::string* text, std::string* error, bool* reused = nullptr);
+                     std::string* text, std::string* error, ArticleFit* fit = nullptr);
 
 }  // namespace qvbuild

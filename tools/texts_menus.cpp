@@ -70,31 +70,42 @@ bool ParseSectionMenu(std::string_view source, const std::string& where, Section
     }
     entry.title = converted.bytes;
     if (fields.size() == 3) {
-      const std::string option = Trim(fields[2]);
-      if (option.rfind("pic", 0) == 0) {
-        // "pic 34" or "pic 34 13": pictures that the generated article shows.
-        std::string rest = option.substr(3);
+      std::vector<std::string> words;
+      {
+        const std::string option = Trim(fields[2]);
         size_t k = 0;
-        while (k < rest.size()) {
-          while (k < rest.size() && rest[k] == ' ') ++k;
+        while (k < option.size()) {
+          while (k < option.size() && option[k] == ' ') ++k;
           size_t e = k;
-          while (e < rest.size() && rest[e] != ' ') ++e;
-          if (e == k) break;
-          const std::string digits = rest.substr(k, e - k);
-          if (digits.size() != 2 || !isdigit(static_cast<unsigned char>(digits[0])) ||
-              !isdigit(static_cast<unsigned char>(digits[1]))) {
+          while (e < option.size() && option[e] != ' ') ++e;
+          if (e > k) words.push_back(option.substr(k, e - k));
+          k = e;
+        }
+      }
+      for (size_t k = 0; k < words.size(); ++k) {
+        const std::string& w = words[k];
+        if (w.size() > 4 && w.substr(w.size() - 4) == ".txt") {
+          entry.source = w;
+        } else if (w == "theme" && k + 1 < words.size()) {
+          TextLine key;
+          if (!ParseNotationLine(words[++k], where, number, TextKind::kPlain, &key, error)) return false;
+          entry.theme = key.bytes;
+        } else if (w == "pic") {
+          while (k + 1 < words.size() && words[k + 1].size() == 2 && isdigit(static_cast<unsigned char>(words[k + 1][0])) &&
+                 isdigit(static_cast<unsigned char>(words[k + 1][1])))
+            entry.pictures.push_back(std::stoi(words[++k]));
+          if (entry.pictures.empty()) {
             *error = At(where, number) + "\"pic\" takes two-digit picture numbers";
             return false;
           }
-          entry.pictures.push_back(std::stoi(digits));
-          k = e;
-        }
-        if (entry.pictures.empty()) {
-          *error = At(where, number) + "\"pic\" without a picture number";
+        } else {
+          *error = At(where, number) + "unknown option \"" + w + "\" (file.txt, pic NN, theme KEY)";
           return false;
         }
-      } else if (!option.empty()) {
-        entry.source = option;
+      }
+      if (!entry.source.empty() && (!entry.pictures.empty() || !entry.theme.empty())) {
+        *error = At(where, number) + "a hand-written article places its own pictures and has no theme";
+        return false;
       }
     }
     menu->entries.push_back(std::move(entry));

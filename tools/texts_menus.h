@@ -19,6 +19,7 @@ struct MenuEntry {
   std::string title;          // code-page bytes, at most 30
   std::string source;         // an article's hand-written text under issue/articles/, or empty
   std::vector<int> pictures;  // pictures that a generated article shows ("pic NN")
+  std::string theme;          // the pool theme of a generated article ("theme KEY"); else by title
   int sourceLine = 0;
 };
 
@@ -27,8 +28,9 @@ struct SectionMenu {
   std::vector<MenuEntry> entries;
 };
 
-// Reads a menu list: one entry a line, "H | title", "A | title [| file.txt or pic NN ...]",
-// "P | title"; "%%" lines are comments and empty lines are skipped.
+// Reads a menu list: one entry a line, "H | title", "A | title [| options]", "P | title";
+// an article's options are its hand-written text (file.txt), or for a generated one
+// "pic NN ..." and "theme KEY". "%%" lines are comments and empty lines are skipped.
 bool ParseSectionMenu(std::string_view source, const std::string& where, SectionMenu* menu,
                       std::string* error);
 
