@@ -61,7 +61,10 @@ void OnSignal(int sig, siginfo_t* info, void*) {
   // 128 + n; or a sanitizer's report). A fault raised by the processor repeats by
   // itself when the handler returns; one sent by kill or raise is sent again.
   sigaction(sig, &g_previous[sig], nullptr);
-  const bool fault = info && info->si_code > 0 && sig != SIGABRT;
+  // Only the processor's faults carry a positive si_code that means "raised by an
+  // instruction"; a terminal's SIGINT or SIGHUP comes with SI_KERNEL and must be sent on.
+  const bool processorSignal = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
+  const bool fault = processorSignal && info && info->si_code > 0 && info->si_code != SI_KERNEL;
   if (!fault) raise(sig);
 }
 

@@ -1,9 +1,9 @@
-// The programs' real hosts: none in this build yet, so a program that sets a video mode ends with 69.
+// The programs' real hosts when the build has none: a program that sets a video mode
+// then ends with 69. The host libraries put their strong definition in its place.
 #include "platform/host.h"
 
 namespace plat {
 
-// The terminal host (txtread) and the window host (gfxread) take their places here.
-Host* MakeRealHost(const char*) { return nullptr; }
+__attribute__((weak)) Host* MakeRealHost(const char*) { return nullptr; }
 
 }  // namespace plat

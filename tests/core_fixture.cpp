@@ -1,6 +1,7 @@
 // The test issue of the core's tests and the booted text-mode reader they run in.
 #include "tests/core_fixture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -80,6 +81,14 @@ const std::string& TestArchive() {
   }();
   return archive;
 }
+
+// The headless host leaves the text screen on standard output when the process ends, as
+// the reader's farewell does; after the tests there is nothing to leave.
+class LeaveNoScreen : public ::testing::Environment {
+ public:
+  void TearDown() override { plat::M().mode = plat::VideoMode::kNone; }
+};
+[[maybe_unused]] const auto* const kLeaveNoScreen = ::testing::AddGlobalTestEnvironment(new LeaveNoScreen);
 
 void EnterIssueFolder() {
   static std::string dir;

@@ -1,5 +1,5 @@
-// Tests of the terminal host's pure parts: the input decoder (bytes in, keys and mouse out)
-// and the renderer (frames in, bytes out, checked on a small terminal model).
+// Tests of the terminal host: the input decoder (bytes in, keys and mouse out), the renderer
+// (frames in, bytes out, read back on a small terminal model), and a probe program in tmux.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -845,9 +845,8 @@ class TerminalInTmux : public ::testing::Test {
     const std::string script = before + "echo BEFORE; " + QV_TERMINAL_PROBE +
                                "; echo EXIT=$?; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo; "
                                "sleep 600";
-    const std::string command =
-        "env -u QV_HOST -u NO_COLOR -u ESCDELAY -u COLORTERM COMSPEC=/bin/sh " + environment + " sh -c " +
-        Quote(script);
+    const std::string command = "env -u QV_HOST -u NO_COLOR -u ESCDELAY -u COLORTERM COMSPEC=/bin/sh " +
+                                environment + " sh -c " + Quote(script);
     Tmux("new-session -d -x 100 -y 30 -s probe " + Quote(command));
     ASSERT_TRUE(WaitForText("key -- --")) << Capture();
   }

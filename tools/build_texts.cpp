@@ -242,7 +242,9 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
       if (!FixedRow(n) && !slot.entry->source.empty()) handWritten += chunks[n].text.size();
     }
     const double wanted = static_cast<double>(kFreeUnpackedSum) - static_cast<double>(handWritten);
-    for (int pass = 0; pass < 3; ++pass) {
+    // One measurement at the pools' own sizes: scaled sizes that ran past a pool would repeat
+    // paragraphs, pack better than text does, and mislead a second measurement.
+    {
       if (!generateAll(false)) return false;
       double packedLow = 0, packedHigh = 0, sizeLow = 0, sizeHigh = 0;
       double handPackedLow = 0, handPackedHigh = 0;
@@ -261,6 +263,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
       const double budgetLow = kPackedSumLow - handPackedLow, budgetHigh = kPackedSumHigh - handPackedHigh;
       const double rho = wanted / (budgetLow * sizeLow / packedLow + budgetHigh * sizeHigh / packedHigh);
       const double fLow = rho * budgetLow / packedLow, fHigh = rho * budgetHigh / packedHigh;
+      built->planScale = {fLow, fHigh};
       double total = 0;
       int largest = 0;
       for (const ArticleSlot* slot : generated) {

@@ -236,8 +236,8 @@ void DrawIntroTwo(Canvas& c, Palette& p, const KnobSet& k) {
   FancyText(c, 32, 140, "TRAXUM & KIRPO TÍM", 4, 2, kShade21, [](int, int, int gy) {
     return uint8_t(kGhost + std::clamp(int(15 - (gy - 12) * 0.22), 5, 15));
   });
-  const char* presents = "bemutatja";
-  DrawShadowText(c, (640 - TextWidth(presents, 2)) / 2, 206, presents, kGhost + 13, kShade21, 2);
+  const char* wish = "jó borzongást kíván!";
+  DrawShadowText(c, (640 - TextWidth(wish, 2)) / 2, 206, wish, kGhost + 13, kShade21, 2);
 
   // The graveyard: ground, a bare tree, stones and crosses, an iron fence, mist and grass.
   for (int x = 0; x < 640; ++x) {

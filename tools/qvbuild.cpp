@@ -145,6 +145,16 @@ int Freeze(const std::string& sourceDir, const std::string& path) {
                   c.reused ? " its pool ran short, a paragraph comes twice;" : "",
                   c.filler > 160 ? (" " + std::to_string(c.filler) + " bytes of filler at the end").c_str() : "");
   }
+  if (const char* plan = std::getenv("QV_PLAN_TSV")) {
+    // The plan's articles one a line, for looking at how each pool packs.
+    std::ofstream tsv(plan);
+    for (int n = 20; n <= kChunkCount; ++n) {
+      const auto& c = built.chunks[n];
+      tsv << n - 19 << '\t' << c.where << '\t' << c.text.size() << '\t' << c.packed.size() << '\t'
+          << c.reused << '\t' << c.filler << '\n';
+    }
+  }
+  std::printf("sizes scaled by %.3f (chunks 21-160) and %.3f (chunks 162-226)\n", built.planScale[0], built.planScale[1]);
   // How the content packs, group by group, before the rows are written.
   for (const auto& [first, last] : {std::pair{21, 160}, std::pair{162, 226}}) {
     size_t packed = 0, unpacked = 0;
