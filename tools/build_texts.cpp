@@ -242,40 +242,23 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
       if (!FixedRow(n) && !slot.entry->source.empty()) handWritten += chunks[n].text.size();
     }
     const double wanted = static_cast<double>(kFreeUnpackedSum) - static_cast<double>(handWritten);
-    // One measurement at the pools' own sizes: scaled sizes that ran past a pool would repeat
-    // paragraphs, pack better than text does, and mislead a second measurement.
-    {
-      if (!generateAll(false)) return false;
-      double packedLow = 0, packedHigh = 0, sizeLow = 0, sizeHigh = 0;
-      double handPackedLow = 0, handPackedHigh = 0;
-      for (int n = 21; n <= 226; ++n) {
-        if (FixedRow(n)) continue;
-        const bool low = n <= 160;
-        if (chunks[n].generated) {
-          (low ? packedLow : packedHigh) += static_cast<double>(chunks[n].packed.size());
-          (low ? sizeLow : sizeHigh) += static_cast<double>(chunks[n].text.size());
-        } else {
-          (low ? handPackedLow : handPackedHigh) += static_cast<double>(PackBytes(chunks[n].text).size()) + 8;
-        }
-      }
-      // Packed bytes per unpacked byte in each group; sizes scaled by fLow and fHigh keep the
-      // same fraction rho of each group's budget: fLow = rho (P_low - hand) / packedLow …
-      const double budgetLow = kPackedSumLow - handPackedLow, budgetHigh = kPackedSumHigh - handPackedHigh;
-      const double rho = wanted / (budgetLow * sizeLow / packedLow + budgetHigh * sizeHigh / packedHigh);
-      const double fLow = rho * budgetLow / packedLow, fHigh = rho * budgetHigh / packedHigh;
-      built->planScale = {fLow, fHigh};
-      double total = 0;
-      int largest = 0;
-      for (const ArticleSlot* slot : generated) {
-        const int n = ChunkOf(slot->article);
-        if (FixedRow(n)) continue;
-        const double f = n <= 160 ? fLow : fHigh;
-        target[static_cast<size_t>(n)] = static_cast<size_t>(std::llround(static_cast<double>(chunks[n].text.size()) * f));
-        total += static_cast<double>(target[static_cast<size_t>(n)]);
-        if (largest == 0 || target[static_cast<size_t>(n)] > target[static_cast<size_t>(largest)]) largest = n;
-      }
-      target[static_cast<size_t>(largest)] += static_cast<size_t>(std::llround(wanted - total));
+    // The pools' own sizes, scaled alike so that the free articles reach their fixed sum. The
+    // packed budgets are chosen afterwards from the same content (WriteFrozenDirectory).
+    double total = 0;
+    for (const ArticleSlot* slot : generated)
+      if (!FixedRow(ChunkOf(slot->article))) total += static_cast<double>(target[static_cast<size_t>(ChunkOf(slot->article))]);
+    const double f = wanted / total;
+    built->planScale = f;
+    double scaled = 0;
+    int largest = 0;
+    for (const ArticleSlot* slot : generated) {
+      const size_t n = static_cast<size_t>(ChunkOf(slot->article));
+      if (FixedRow(static_cast<int>(n))) continue;
+      target[n] = static_cast<size_t>(std::llround(static_cast<double>(target[n]) * f));
+      scaled += static_cast<double>(target[n]);
+      if (largest == 0 || target[n] > target[static_cast<size_t>(largest)]) largest = static_cast<int>(n);
     }
+    target[static_cast<size_t>(largest)] += static_cast<size_t>(std::llround(wanted - scaled));
   }
   if (!generateAll(sizes == SizeSource::kDirectory)) return false;
 
@@ -336,29 +319,45 @@ bool WriteFrozenDirectory(const BuiltTexts& built, const std::string& path, std:
              std::to_string(kFreeUnpackedSum);
     return false;
   }
-  // Share out the slack of each group in steps of 16, in proportion to the texts' sizes.
+  // Each group's budget is shared in proportion to the texts' sizes, so that every chunk keeps
+  // the group's ratio of packed to unpacked bytes, and none gets less than its stream needs:
+  // content rewritten later keeps room as long as it packs like the group as a whole.
   for (const auto& [first, last, sum] : {std::tuple{21, 160, kPackedSumLow}, std::tuple{162, 226, kPackedSumHigh}}) {
-    uint32_t used = 0, weight = 0;
+    std::vector<uint32_t> need(static_cast<size_t>(kChunkCount + 1));
+    uint32_t needed = 0;
     for (int n = first; n <= last; ++n) {
-      used += packedSize[n];
-      weight += unpackedSize[n];
+      need[static_cast<size_t>(n)] = packedSize[n];
+      needed += packedSize[n];
     }
-    if (used > sum) {
+    if (needed > sum) {
       *error = "chunks " + std::to_string(first) + " to " + std::to_string(last) + " pack to " +
-               std::to_string(used) + " bytes, more than the " + std::to_string(sum) +
+               std::to_string(needed) + " bytes, more than the " + std::to_string(sum) +
                " that the directory's sums leave them";
       return false;
     }
-    const uint32_t steps = (sum - used) / 16;
-    uint32_t given = 0;
-    double share = 0;
-    for (int n = first; n <= last; ++n) {
-      share += static_cast<double>(steps) * unpackedSize[n] / weight;
-      const uint32_t upTo = static_cast<uint32_t>(share);
-      packedSize[n] += (upTo - given) * 16;
-      given = upTo;
+    // The largest ratio rho for which the rows max(need, 16k + 6 near rho * size) stay within sum.
+    auto rows = [&](double rho, bool write) {
+      uint32_t used = 0;
+      for (int n = first; n <= last; ++n) {
+        const double want = rho * unpackedSize[n];
+        uint32_t row = want <= 6 ? 6 : 6 + static_cast<uint32_t>((want - 6) / 16) * 16;
+        row = std::max(row, need[static_cast<size_t>(n)]);
+        if (write) packedSize[n] = row;
+        used += row;
+      }
+      return used;
+    };
+    double lo = 0, hi = 1;
+    for (int step = 0; step < 60; ++step) {
+      const double mid = (lo + hi) / 2;
+      (rows(mid, false) <= sum ? lo : hi) = mid;
     }
-    packedSize[last] += (steps - given) * 16;
+    const uint32_t used = rows(lo, true);
+    // What the rounding leaves goes to the rows in turn, 16 bytes each.
+    for (uint32_t left = (sum - used) / 16, n = static_cast<uint32_t>(first); left > 0; --left) {
+      packedSize[n] += 16;
+      n = n == static_cast<uint32_t>(last) ? static_cast<uint32_t>(first) : n + 1;
+    }
   }
   uint64_t packedTotal = 0, unpackedTotal = 0;
   for (int n = 1; n <= kChunkCount; ++n) {

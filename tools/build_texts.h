@@ -29,7 +29,7 @@ struct BuiltTexts {
   std::array<ChunkText, kChunkCount + 1> chunks;  // index = chunk number; 0 unused
   std::array<SectionMenu, kSectionCount> menus;
   std::array<SectionPool, kSectionCount> pools;
-  std::array<double, 2> planScale{1, 1};  // when planning: how the pools' sizes were scaled (chunks 21-160, 162-226)
+  double planScale = 1;  // when planning: how the pools' sizes were scaled to the fixed sum
 };
 
 // Reads every source under sourceDir and builds the unpacked and packed form of all 227

@@ -154,7 +154,7 @@ int Freeze(const std::string& sourceDir, const std::string& path) {
           << c.reused << '\t' << c.filler << '\n';
     }
   }
-  std::printf("sizes scaled by %.3f (chunks 21-160) and %.3f (chunks 162-226)\n", built.planScale[0], built.planScale[1]);
+  std::printf("the pools' sizes scaled by %.3f\n", built.planScale);
   // How the content packs, group by group, before the rows are written.
   for (const auto& [first, last] : {std::pair{21, 160}, std::pair{162, 226}}) {
     size_t packed = 0, unpacked = 0;

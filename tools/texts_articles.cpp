@@ -299,7 +299,7 @@ std::vector<std::string> PatternBlock(Random* rng) {
 }
 
 // A bar chart of names from the pool with made-up measurements, as hardware tests printed them.
-std::vector<std::string> ChartBlock(const std::vector<std::string>& names, Random* rng) {
+std::vector<std::string> ChartBlock(const std::vector<std::string>& names, const std::string& title, Random* rng) {
   std::vector<std::string> lines{""};
   if (names.empty()) return lines;
   std::vector<int> pick(names.size());
@@ -309,7 +309,7 @@ std::vector<std::string> ChartBlock(const std::vector<std::string>& names, Rando
   std::vector<int> values;
   for (int i = 0; i < count; ++i) values.push_back(20 + rng->Below(78));
   std::sort(values.begin(), values.end(), std::greater<int>());
-  lines.push_back(Spaces(kMargin) + kY + "M\x82r\x82si eredm\x82nyek (pont, t\x94""bb = jobb)" + kC);
+  lines.push_back(Spaces(kMargin) + kY + (title.empty() ? std::string("M\x82r\x82si eredm\x82nyek (pont, t\x94""bb = jobb)") : title) + kC);
   lines.push_back("");
   for (int i = 0; i < count; ++i) {
     std::string row = Spaces(kMargin) + names[static_cast<size_t>(pick[static_cast<size_t>(i)])] + " ";
@@ -343,6 +343,71 @@ std::vector<std::string> ResultsBlock(const std::vector<std::string>& names, Ran
     points -= 10 + rng->Below(40);
   }
   lines.push_back(Spaces(kMargin) + glyph::kBL + Run(glyph::kH, 6) + glyph::kBT + Run(glyph::kH, 34) + glyph::kBT + Run(glyph::kH, 9) + glyph::kBR);
+  return lines;
+}
+
+// A chart of the month: place, title from the pool's names, votes, and how it moved.
+std::vector<std::string> ToplistBlock(const std::vector<std::string>& names, Random* rng) {
+  std::vector<std::string> lines{""};
+  if (names.empty()) return lines;
+  std::vector<int> pick(names.size());
+  std::iota(pick.begin(), pick.end(), 0);
+  for (size_t i = pick.size(); i > 1; --i) std::swap(pick[i - 1], pick[static_cast<size_t>(rng->Below(static_cast<int>(i)))]);
+  const int count = std::min<int>(static_cast<int>(pick.size()), 10);
+  int votes = 150 + rng->Below(150);
+  lines.push_back(Spaces(kMargin) + kY + "Az olvas\xA2k sikerlist\xA0ja" + kC);
+  lines.push_back("");
+  for (int i = 0; i < count; ++i) {
+    const std::string place = (i + 1 < 10 ? " " : "") + std::to_string(i + 1) + ".";
+    const std::string& name = names[static_cast<size_t>(pick[static_cast<size_t>(i)])];
+    const int move = rng->Below(5);
+    const std::string arrow = move == 0 ? "\x1E" : move == 1 ? "\x1F" : move == 2 ? "\xFA" : move == 3 ? "\x1E" : "\xFA";
+    std::string row = Spaces(kMargin + 2) + place + "  " + name + " ";
+    row += Run('.', 44 - DrawnWidth(row)) + " " + std::to_string(votes) + " szavazat  " + arrow;
+    lines.push_back(row);
+    votes -= 5 + rng->Below(20);
+  }
+  return lines;
+}
+
+// A picture's palette as drawing programs listed it: colour number and its three levels.
+std::vector<std::string> PaletteBlock(Random* rng) {
+  std::vector<std::string> lines{"", Spaces(kMargin) + kY + "A k\x82p palett\xA0j\xA0nak egy r\x82sze" + kC, ""};
+  lines.push_back(Spaces(kMargin + 3) + "Sz\xA1n   V\x94r\x94s  Z\x94ld  K\x82k     Sz\xA1n   V\x94r\x94s  Z\x94ld  K\x82k");
+  const int first = 16 * rng->Below(14);
+  int r = rng->Below(20), g = rng->Below(20), b = rng->Below(20);
+  const int dr = rng->Below(4), dg = rng->Below(4), db = rng->Below(4);
+  auto cell = [](int v) { return (v < 10 ? "  " : " ") + std::to_string(v); };
+  for (int i = 0; i < 8; ++i) {
+    std::string row = Spaces(kMargin + 3);
+    for (int half = 0; half < 2; ++half) {
+      const int k = first + i + half * 8;
+      const int step = i + half * 8;
+      const std::string number = std::to_string(k);
+      row += Spaces(4 - static_cast<int>(number.size())) + number + "   " + cell(std::min(63, r + dr * step)) + "   " +
+             cell(std::min(63, g + dg * step)) + "  " + cell(std::min(63, b + db * step)) + (half == 0 ? "     " : "");
+    }
+    lines.push_back(row);
+  }
+  return lines;
+}
+
+// A stretch of the code table, as programming columns printed it: code and character.
+std::vector<std::string> AsciiBlock(Random* rng) {
+  const int first = 32 + 16 * rng->Below(6);
+  std::vector<std::string> lines{"", Spaces(kMargin) + kY + "A k\x82szlet " + std::to_string(first) + " \x82s " +
+                                         std::to_string(first + 31) + " k\x94z\x94tti k\xA2""djai" + kC, ""};
+  for (int row = 0; row < 8; ++row) {
+    std::string line = Spaces(kMargin + 3);
+    for (int col = 0; col < 4; ++col) {
+      const int code = first + row + col * 8;
+      const std::string number = std::to_string(code);
+      static const char* hex = "0123456789ABCDEF";
+      line += Spaces(3 - static_cast<int>(number.size())) + number + "  " + hex[code >> 4] + hex[code & 15] + "h  " +
+              static_cast<char>(code) + (col < 3 ? "      " : "");
+    }
+    lines.push_back(line);
+  }
   return lines;
 }
 
@@ -452,6 +517,8 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
   else if (key == "box") {
     ok = rest == "double" || rest == "single" || rest == "none";
     style->box = rest;
+  } else if (key == "charttitle") {
+    style->chartTitle = rest;
   } else if (key == "mix") {
     ok = rest == "yes" || rest == "no";
     style->mix = rest == "yes";
@@ -468,7 +535,9 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
     while (std::getline(items, item, ',')) {
       item = TrimSpaces(item);
       if (item.empty()) continue;
-      if (key == "extras" && item != "map" && item != "pattern" && item != "chart" && item != "results" && item != "codes") ok = false;
+      if (key == "extras" && item != "map" && item != "pattern" && item != "chart" && item != "results" &&
+          item != "codes" && item != "toplist" && item != "palette" && item != "ascii")
+        ok = false;
       list.push_back(item);
     }
   } else {
@@ -477,7 +546,7 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
   }
   if (!ok) {
     *error = At(where, line.number) + "bad value for \"" + key + "\" (width 30-74, heads and blocks >= 0, " +
-             "box double, single or none, size MIN MAX within 1000-30000, mix yes or no, extras map, pattern, chart, results, codes)";
+             "box double, single or none, size MIN MAX within 1000-30000, mix yes or no, extras map, pattern, chart, results, codes, toplist, palette, ascii)";
     return false;
   }
   return true;
@@ -723,6 +792,25 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       ++usage->open[static_cast<size_t>(openIndex)];
     }
   }
+  // One generated table, map or listing; false when it no longer fits.
+  size_t extrasAdded = 0;
+  auto addExtra = [&](size_t turn) {
+    const std::string& kind = style.extras[(extraTurn + turn) % style.extras.size()];
+    std::vector<std::string> unit;
+    if (kind == "map") unit = MapBlock(level++, &rng);
+    else if (kind == "pattern") unit = PatternBlock(&rng);
+    else if (kind == "chart") unit = ChartBlock(pool.names, style.chartTitle, &rng);
+    else if (kind == "ascii") unit = AsciiBlock(&rng);
+    else if (kind == "results") unit = ResultsBlock(pool.names, &rng);
+    else if (kind == "toplist") unit = ToplistBlock(pool.names, &rng);
+    else if (kind == "palette") unit = PaletteBlock(&rng);
+    else unit = CodesBlock(&rng);
+    unit.push_back("");
+    if (!fits(unit)) return false;
+    append(unit);
+    ++extrasAdded;
+    return true;
+  };
   for (int paragraphs = 0;; ++paragraphs) {
     if (paragraphs >= 1) placePictures();
     // A generated block or a verbatim one now and then.
@@ -731,19 +819,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     const size_t turn = static_cast<size_t>(paragraphs / every);
     const bool extraNow = !style.extras.empty() && (blocksLeft == 0 || (turn + extraTurn) % 2 == 0);
     if (blockTurn && extraNow) {
-      const std::string& kind = style.extras[(extraTurn + turn) % style.extras.size()];
-      std::vector<std::string> unit;
-      if (kind == "map") unit = MapBlock(level++, &rng);
-      else if (kind == "pattern") unit = PatternBlock(&rng);
-      else if (kind == "chart") unit = ChartBlock(pool.names, &rng);
-      else if (kind == "results") unit = ResultsBlock(pool.names, &rng);
-      else if (kind == "codes") unit = CodesBlock(&rng);
-      else {
-        *error = pool.where + ": unknown extra \"" + kind + "\"";
-        return false;
-      }
-      unit.push_back("");
-      if (fits(unit)) append(unit);
+      addExtra(turn);
     } else if (blockTurn && blocksLeft > 0) {
       const int b = PickLeastUsed(&usage->blocks, blockTaken, &rng);
       if (b >= 0) {
@@ -777,7 +853,12 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     const size_t room = request.size - std::min(request.size, fixedSize());
     int p = PickLeastUsed(&usage->body, bodyTaken, &rng, &bodySizes, room);
     if (p < 0 && std::none_of(bodyTaken.begin(), bodyTaken.end(), [](bool t) { return !t; })) {
-      // Every paragraph is in: a long text starts the pool again.
+      // Every paragraph is in. A section with generated tables goes on with them; one
+      // without starts its paragraphs again.
+      if (!style.extras.empty()) {
+        if (addExtra(extrasAdded)) continue;
+        break;
+      }
       std::fill(bodyTaken.begin(), bodyTaken.end(), false);
       reuse = true;
       p = PickLeastUsed(&usage->body, bodyTaken, &rng, &bodySizes, room);

@@ -19,6 +19,7 @@ struct PoolStyle {
   std::vector<std::string> extras;   // generated blocks: map, pattern, chart, results
   size_t sizeMin = 4000, sizeMax = 9000;  // range of lengths when the directory is being chosen
   bool mix = false;        // a theme that also takes the section's own body paragraphs
+  std::string chartTitle;  // heading of the chart extra (code-page bytes); a default when empty
 };
 
 // A section's pool: the whole sentences and paragraphs that its generated articles are
