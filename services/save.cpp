@@ -3,9 +3,115 @@
 
 #include <string>
 
-// Saving is not built yet: the save toggle and its button work, choosing an entry or
-// a page with it on saves nothing so far.
-void SaveCurrent() {}
+#include "archive/archive.h"
+#include "archive/chunk_directory.h"
+#include "core/codes.h"
+#include "core/reader.h"
+#include "core/reader_state.h"
+#include "gfx/buttons.h"
+#include "gfx/pictures.h"
+#include "platform/dos.h"
+#include "reader_config.h"
+#include "text/widgets.h"
+
+namespace {
+
+constexpr uint8_t kKindArticle = 1;
+constexpr uint8_t kKindPicture = 2;
+constexpr uint8_t kPictureLinkByte = 249;
+// The help text saves as if it were article -10: -10 + 19 is chunk 9.
+constexpr int32_t kHelpArticle = -10;
+// How long the save button shows the save before it shows saveMode again.
+constexpr uint32_t kButtonPauseMs = 100;
+
+const CatalogueEntry& CurrentEntry() { return EntryOf(Reader.currentSection, Reader.cursor); }
+
+// A save made outside a section list (the article or help view) ends the save mode.
+void EndSaveModeOutsideList() {
+  if (Reader.sectionListActive == 0) Reader.flags.saveMode = 0;
+}
+
+// A save that fails part of the way removes its new file, so that an earlier file of the
+// name stays as it was, and then stops the program as every failed file operation does.
+[[noreturn]] void AbandonSave(const std::string& newName, dos::FileHandle file, int errorNumber) {
+  if (file != dos::kNoFile) dos::FileClose(file);
+  dos::FileRemove(newName.c_str());
+  FatalIoStop(errorNumber);
+}
+
+// Writes the first length bytes of the TextBuffer as the file name. The bytes go into a
+// new file beside it that takes the name only once it is complete and closed; a name that
+// could not be written over stops the save before anything is touched.
+void WriteTextFile(const std::string& name, uint32_t length) {
+  if (const int error = dos::FileCheckWritable(name.c_str()); error != 0) FatalIoStop(error);
+  // The leading dot keeps the new file's name apart from every name the reader writes.
+  const std::string newName = "." + name + ".tmp";
+  // A leftover of an earlier run is unlinked rather than opened, so that a link of that
+  // name cannot make the save write through it into another file.
+  dos::FileRemove(newName.c_str());
+  dos::FileHandle file = dos::kNoFile;
+  if (const int error = dos::FileCreate(newName.c_str(), &file); error != 0) AbandonSave(newName, dos::kNoFile, error);
+  uint32_t done = 0;
+  if (const int error = dos::FileWrite(file, TextBuffer, length, &done); error != 0) AbandonSave(newName, file, error);
+  if (done < length) AbandonSave(newName, file, dos::kShortWrite);
+  if (const int error = dos::FileClose(file); error != 0) AbandonSave(newName, dos::kNoFile, error);
+  if (const int error = dos::FileRename(newName.c_str(), name.c_str()); error != 0) {
+    AbandonSave(newName, dos::kNoFile, error);
+  }
+}
+
+// Loads chunk a + 19 and saves it under name; the chunk stays in the TextBuffer.
+// Answers its length.
+uint32_t SaveChunkOf(int32_t a, const std::string& name) {
+  const auto chunk = static_cast<uint16_t>(a + codes::kArticleChunkBase);
+  // The chunk is read before the new file exists: a failed read leaves nothing behind.
+  LoadChunk(chunk);
+  const uint32_t length = TextLength(chunk);
+  WriteTextFile(name, length);
+  return length;
+}
+
+}  // namespace
+
+void SaveCurrent() {
+  const CatalogueEntry& entry = CurrentEntry();
+  if constexpr (cfg::kGraphical) {
+    if (entry.kind == kKindArticle || Reader.helpActive == 1) {
+      int32_t a = entry.number;
+      DrawSaveButton();
+      std::string name = "qv10cikk." + ZeroPad3(a);
+      if (Reader.helpActive == 1) {
+        name = "qv10cikk.hlp";
+        a = kHelpArticle;
+      }
+      const uint32_t length = SaveChunkOf(a, name);
+      EndSaveModeOutsideList();
+      // Every link exports once, in text order: a picture linked twice is written twice.
+      for (uint32_t i = 1; i <= length; ++i) {
+        if (TextByte(i) != kPictureLinkByte) continue;
+        SavePictureAsPcx(static_cast<uint8_t>(PictureLinkNumber(i)));
+        EndSaveModeOutsideList();
+      }
+      dos::Delay(kButtonPauseMs);
+      DrawSaveButton();
+    }
+    if (entry.kind == kKindPicture && Reader.helpActive == 0) {
+      DrawSaveButton();
+      SavePictureAsPcx(static_cast<uint8_t>(entry.number));
+      EndSaveModeOutsideList();
+      dos::Delay(kButtonPauseMs);
+      DrawSaveButton();
+    }
+  } else {
+    // The text reader saves articles only; in help it acts on the entry under the cursor.
+    if (entry.kind != kKindArticle) return;
+    DrawSaveButton();
+    SaveChunkOf(entry.number, "qv10cikk." + ZeroPad3(entry.number));
+    EndSaveModeOutsideList();
+    dos::Delay(kButtonPauseMs);
+    DrawSaveButton();
+  }
+}
 
 std::string ZeroPad3(int32_t n) {
   std::string text = std::to_string(n);

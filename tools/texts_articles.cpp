@@ -499,8 +499,9 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
   std::getline(fields, rest);
   rest = TrimSpaces(rest);
   if (key.empty()) return true;
+  const std::string raw = rest;  // the separator keeps its markers
   TextLine converted;
-  if (!ParseNotationLine(rest, where, line.number, TextKind::kPlain, &converted, error)) return false;
+  if (key != "separator" && !ParseNotationLine(rest, where, line.number, TextKind::kPlain, &converted, error)) return false;
   rest = converted.bytes;
   auto number = [&](int* out) {
     char* endp = nullptr;
@@ -517,6 +518,11 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
   else if (key == "box") {
     ok = rest == "double" || rest == "single" || rest == "none";
     style->box = rest;
+  } else if (key == "separator") {
+    TextLine marked;
+    if (!ParseNotationLine(raw, where, line.number, TextKind::kRunning, &marked, error)) return false;
+    style->separator = TrimSpaces(marked.bytes);
+    ok = DrawnWidth(style->separator) <= kRuleWidth;
   } else if (key == "charttitle") {
     style->chartTitle = rest;
   } else if (key == "mix") {
@@ -760,7 +766,8 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   // few paragraphs, blocks and generated tables spread among them, pictures where they fit.
   std::vector<bool> bodyTaken(pool.body.size()), blockTaken(pool.blocks.size()), headTaken(pool.heads.size());
   std::vector<size_t> bodySizes;
-  for (const std::string& p : pool.body) bodySizes.push_back(Bytes(Wrap(p, width, 3)) + 2);
+  const size_t separatorBytes = style.separator.empty() ? 0 : Centered(style.separator, kPageWidth).size() + 4;
+  for (const std::string& p : pool.body) bodySizes.push_back(Bytes(Wrap(p, width, 3)) + 2 + separatorBytes);
   std::vector<int> pictures = request.pictures;
   int blocksLeft = std::min<int>(style.blocks, static_cast<int>(pool.blocks.size()));
   size_t extraTurn = static_cast<size_t>(rng.Below(8));
@@ -866,6 +873,10 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     if (p < 0) break;
     std::vector<std::string> unit = Wrap(pool.body[static_cast<size_t>(p)], width, 3);
     unit.push_back("");
+    if (!style.separator.empty()) {
+      unit.push_back(Centered(style.separator, kPageWidth));
+      unit.push_back("");
+    }
     append(unit);
     bodyTaken[static_cast<size_t>(p)] = true;
     ++usage->body[static_cast<size_t>(p)];

@@ -20,6 +20,7 @@ struct PoolStyle {
   size_t sizeMin = 4000, sizeMax = 9000;  // range of lengths when the directory is being chosen
   bool mix = false;        // a theme that also takes the section's own body paragraphs
   std::string chartTitle;  // heading of the chart extra (code-page bytes); a default when empty
+  std::string separator;   // a centred line between body paragraphs (code-page bytes), or none
 };
 
 // A section's pool: the whole sentences and paragraphs that its generated articles are

@@ -1,0 +1,875 @@
+// The SDL2 host: shows the machine's frame buffer or text screen in a window and feeds it
+// the window's keys and mouse, blocking in SDL_WaitEventTimeout whenever the program idles.
+#include "platform/host_sdl.h"
+
+#include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "gfx/font.h"
+#include "platform/codepage.h"
+
+namespace plat {
+namespace sdl {
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+constexpr size_t kVisibleBytes = size_t{kScreenWidth} * kGraphicsHeight;
+
+// Scan codes of the US layout for the printable ASCII characters 20h..7Eh (the terminal
+// host gives the same ones, so both readers see the same keys).
+constexpr std::array<uint8_t, 95> kAsciiScan = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ' '../
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 0..?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // @..O
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // P.._
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // `..o
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // p..~
+};
+
+struct NamedKey {
+  SDL_Keycode keycode;
+  BiosKey key;
+};
+// The keys that type no character, as the BIOS reports them. F12 is missing on purpose:
+// it stays the window's own.
+constexpr NamedKey kNamedKeys[] = {
+    {SDLK_RETURN, {13, 0x1C}},   {SDLK_KP_ENTER, {13, 0x1C}}, {SDLK_ESCAPE, {27, 0x01}},
+    {SDLK_BACKSPACE, {8, 0x0E}}, {SDLK_TAB, {9, 0x0F}},       {SDLK_UP, {0, 0x48}},
+    {SDLK_DOWN, {0, 0x50}},      {SDLK_LEFT, {0, 0x4B}},      {SDLK_RIGHT, {0, 0x4D}},
+    {SDLK_HOME, {0, 0x47}},      {SDLK_END, {0, 0x4F}},       {SDLK_PAGEUP, {0, 0x49}},
+    {SDLK_PAGEDOWN, {0, 0x51}},  {SDLK_INSERT, {0, 0x52}},    {SDLK_DELETE, {0, 0x53}},
+    {SDLK_F1, {0, 0x3B}},        {SDLK_F2, {0, 0x3C}},        {SDLK_F3, {0, 0x3D}},
+    {SDLK_F4, {0, 0x3E}},        {SDLK_F5, {0, 0x3F}},        {SDLK_F6, {0, 0x40}},
+    {SDLK_F7, {0, 0x41}},        {SDLK_F8, {0, 0x42}},        {SDLK_F9, {0, 0x43}},
+    {SDLK_F10, {0, 0x44}},       {SDLK_F11, {0, 0x85}},
+};
+
+struct PadKey {
+  SDL_Scancode scancode;
+  BiosKey key;
+};
+// The keypad with NumLock off: the cursor keys. SDL names these keys by their digits
+// whatever the lock says, so they are found by scan code and the lock is asked.
+constexpr PadKey kPadKeys[] = {
+    {SDL_SCANCODE_KP_7, {0, 0x47}}, {SDL_SCANCODE_KP_8, {0, 0x48}}, {SDL_SCANCODE_KP_9, {0, 0x49}},
+    {SDL_SCANCODE_KP_4, {0, 0x4B}}, {SDL_SCANCODE_KP_6, {0, 0x4D}}, {SDL_SCANCODE_KP_1, {0, 0x4F}},
+    {SDL_SCANCODE_KP_2, {0, 0x50}}, {SDL_SCANCODE_KP_3, {0, 0x51}}, {SDL_SCANCODE_KP_0, {0, 0x52}},
+    {SDL_SCANCODE_KP_PERIOD, {0, 0x53}},
+};
+
+// One driver axis: the pointer at p on a screen that starts at start and is size points
+// long. With edgeReaches the screen's last point is the extent itself (one beyond the
+// last pixel), else positions run 0 .. extent - 1 as on the hardware.
+int Axis(int p, double start, double size, int extent, bool edgeReaches) {
+  if (size <= 1.0) return 0;
+  const double rel = std::clamp(p - start, 0.0, size - 1.0);
+  // The small lift keeps a point that lands exactly on a unit from rounding below it.
+  if (edgeReaches) return std::clamp(static_cast<int>(std::floor(rel * extent / (size - 1.0) + 1e-9)), 0, extent);
+  return std::clamp(static_cast<int>(std::floor(rel * extent / size + 1e-9)), 0, extent - 1);
+}
+
+// The UTF-8 form of every code-page byte, made once before a signal handler may need it.
+struct GlyphUtf8 {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<uint8_t, 256> length{};
+};
+const GlyphUtf8& Glyphs() {
+  static const GlyphUtf8 table = [] {
+    GlyphUtf8 t;
+    for (int b = 0; b < 256; ++b) {
+      std::string s;
+      cp::AppendUtf8(cp::ToUnicode(static_cast<uint8_t>(b)), &s);
+      t.length[b] = static_cast<uint8_t>(std::min<size_t>(s.size(), 4));
+      std::memcpy(t.bytes[b].data(), s.data(), t.length[b]);
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Rect FitScreen(int outW, int outH, int logicalW, int logicalH) {
+  if (outW <= 0 || outH <= 0 || logicalW <= 0 || logicalH <= 0) return {};
+  const int scale = std::min(outW / logicalW, outH / logicalH);
+  int w, h;
+  if (scale >= 1) {
+    w = logicalW * scale;
+    h = logicalH * scale;
+  } else if (int64_t{outW} * logicalH <= int64_t{outH} * logicalW) {
+    w = outW;  // the width limits
+    h = static_cast<int>(int64_t{outW} * logicalH / logicalW);
+  } else {
+    h = outH;
+    w = static_cast<int>(int64_t{outH} * logicalW / logicalH);
+  }
+  return {(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+void DriverPosition(const PointerGeometry& g, int wx, int wy, int* x, int* y) {
+  const Rect dst = FitScreen(g.outputW, g.outputH, kScreenWidth, g.graphics ? kGraphicsHeight : kTextHeight);
+  // The screen's place in window points (pointer events come in points).
+  const double sx = g.outputW > 0 && g.windowW > 0 ? static_cast<double>(g.windowW) / g.outputW : 1.0;
+  const double sy = g.outputH > 0 && g.windowH > 0 ? static_cast<double>(g.windowH) / g.outputH : 1.0;
+  const double left = dst.x * sx, top = dst.y * sy, width = dst.w * sx, height = dst.h * sy;
+  if (g.graphics) {
+    *x = Axis(wx, left, width, kScreenWidth, true);
+    *y = Axis(wy, top, height, kGraphicsHeight, true);
+  } else {
+    *x = Axis(wx, left, width, kScreenWidth, false);
+    *y = Axis(wy, top, height, 200, false);
+  }
+}
+
+bool KeyForKeyDown(int32_t keycode, int32_t scancode, uint16_t modifiers, BiosKey* key) {
+  for (const PadKey& p : kPadKeys) {
+    if (p.scancode != scancode) continue;
+    if (modifiers & KMOD_NUM) return false;  // the digit comes as a typed character
+    *key = p.key;
+    return true;
+  }
+  if (keycode == SDLK_TAB && (modifiers & KMOD_SHIFT)) {
+    *key = {0, 0x0F};
+    return true;
+  }
+  for (const NamedKey& n : kNamedKeys) {
+    if (n.keycode == keycode) {
+      *key = n.key;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool KeyForCharacter(char32_t c, BiosKey* key) {
+  if (c < 0x20 || c == 0x7F) return false;
+  const int b = cp::FromUnicode(c);
+  if (b < 0x20 || b == 0x7F || b > 0xFF) return false;
+  *key = {static_cast<uint8_t>(b), b < 0x7F ? kAsciiScan[static_cast<size_t>(b - 0x20)] : uint8_t{0}};
+  return true;
+}
+
+void ComposeGraphics(const Machine& m, uint32_t* pixels, int pitch) {
+  std::array<uint32_t, 256> lut;
+  for (int i = 0; i < 256; ++i) lut[i] = Argb(m.dac.rgb[i]);
+  const size_t available = std::min(m.frame.size(), kVisibleBytes);
+  for (int y = 0; y < kGraphicsHeight; ++y) {
+    uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const size_t at = static_cast<size_t>(y) * kScreenWidth + x;
+      row[x] = at < available ? lut[m.frame[at]] : lut[0];
+    }
+  }
+}
+
+bool CursorRows(uint16_t shape, int* first, int* last) {
+  const int start = shape >> 8, end = shape & 0xFF;
+  if (start & 0x20) return false;
+  const int s = start & 0x1F, e = end & 0x1F;
+  if (s > e) return false;
+  if (e < 8) {
+    *first = 2 * s + 1;
+    *last = std::max(*first, 2 * e);
+  } else {
+    if (s > 15) return false;
+    *first = s;
+    *last = std::min(e, 15);
+  }
+  return true;
+}
+
+TextDependence ComposeText(const Machine& m, bool blinkOn, bool cursorOn, uint32_t* pixels, int pitch) {
+  TextDependence depends;
+  std::array<uint32_t, 16> colour;
+  for (uint8_t c = 0; c < 16; ++c) {
+    const auto rgb = TextColourRgb(m, c);
+    colour[c] = 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  }
+  const auto cells = PresentedText(m);
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const size_t i = static_cast<size_t>(row * kColumns + column) * 2;
+      const uint8_t ch = cells[i], attr = cells[i + 1];
+      const uint32_t bg = colour[(attr >> 4) & 7];
+      uint32_t fg = colour[attr & 0x0F];
+      if (attr & 0x80) {
+        depends.blink = true;
+        if (!blinkOn) fg = bg;
+      }
+      const uint8_t* glyph = FontTable + static_cast<size_t>(ch) * FontGlyphBytes;
+      for (int line = 0; line < FontGlyphRows; ++line) {
+        uint32_t* out = pixels + static_cast<ptrdiff_t>(row * FontGlyphRows + line) * pitch + column * 8;
+        const uint8_t bits = glyph[line];
+        for (int bit = 0; bit < 8; ++bit) out[bit] = (bits & (0x80 >> bit)) ? fg : bg;
+      }
+    }
+  }
+  int first = 0, last = 0;
+  if (CursorRows(m.cursorShape, &first, &last)) {
+    depends.cursor = true;
+    const int column = std::clamp<int>(m.console.cx, 1, kColumns) - 1;
+    const int row = std::clamp<int>(m.console.cy, 1, kRows) - 1;
+    if (cursorOn) {
+      // The VGA draws the cursor in the cell's foreground colour.
+      const uint8_t attr = cells[static_cast<size_t>(row * kColumns + column) * 2 + 1];
+      const uint32_t fg = colour[attr & 0x0F];
+      for (int line = first; line <= last; ++line) {
+        uint32_t* out = pixels + static_cast<ptrdiff_t>(row * FontGlyphRows + line) * pitch + column * 8;
+        std::fill(out, out + 8, fg);
+      }
+    }
+  }
+  return depends;
+}
+
+size_t ScreenThatStaysInto(const Machine& m, char* out, size_t capacity) {
+  const GlyphUtf8& glyphs = Glyphs();
+  const auto blank = [](uint8_t ch) { return ch == 0x00 || ch == 0x20; };
+  int lastRow = -1;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      if (!blank(m.text[static_cast<size_t>(row * kColumns + column) * 2])) lastRow = row;
+  size_t n = 0;
+  for (int row = 0; row <= lastRow; ++row) {
+    int end = kColumns;
+    while (end > 0 && blank(m.text[static_cast<size_t>(row * kColumns + end - 1) * 2])) --end;
+    for (int column = 0; column < end; ++column) {
+      const uint8_t ch = m.text[static_cast<size_t>(row * kColumns + column) * 2];
+      const size_t len = glyphs.length[ch];
+      if (n + len > capacity) return n;
+      std::memcpy(out + n, glyphs.bytes[ch].data(), len);
+      n += len;
+    }
+    if (n + 1 > capacity) return n;
+    out[n++] = '\n';
+  }
+  return n;
+}
+
+}  // namespace sdl
+
+namespace {
+
+using sdl::kGraphicsHeight;
+using sdl::kScreenWidth;
+using sdl::kTextHeight;
+
+// The program's queries come in runs; a run this long (or this old) that brought no
+// input and left the screen as it was means the program waits, and the host may block.
+constexpr int kIdleQueries = 200;
+constexpr int64_t kIdleRunUs = 2000;
+// Input is looked at no more often than this while the program is busy querying.
+constexpr int64_t kInputCheckUs = 500;
+// The longest single block while idle: everything the host knows to be due ends a block
+// on time; this bound only keeps a program that watches the clock unseen from waiting long.
+constexpr int64_t kIdleBlockCapUs = 500000;
+// After the window was closed, the reader has this long to end by itself.
+constexpr int64_t kQuitGraceUs = 1000000;
+
+int64_t MonotonicMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// What the signal handler may touch.
+volatile sig_atomic_t g_active = 0;
+const Machine* g_machine = nullptr;
+char g_staying[sdl::kStayingCapacity];
+std::atomic<bool> g_quitRequested{false};
+
+void WriteStdout(const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+// The reader ends as on quitting when its machine carries the request (dos.h then answers
+// it to the reader's loops); a machine without that field is ended by the host.
+template <class M>
+bool PassQuitToProgram(M& m) {
+  if constexpr (requires { m.quitRequested = true; }) {
+    m.quitRequested = true;
+    return true;
+  } else {
+    return false;
+  }
+}
+
+class SdlHost final : public Host {
+ public:
+  ~SdlHost() override { Teardown(); }
+  const char* Name() const override { return "sdl"; }
+  bool Open(Machine& m, std::string* why) override;
+  void Query(Machine& m, QueryKind kind) override;
+  void WaitForKey(Machine& m) override;
+  void Delay(Machine& m, uint32_t milliseconds) override;
+  uint32_t MillisecondsOfDay(Machine& m) override;
+  int RunProgram(Machine& m, const std::string& path, const std::string& commandLine) override;
+  void Bell(Machine& m) override;
+  void Close(Machine& m) override;
+  void EmergencyRestore() override;
+
+ private:
+  bool InitVideo(std::string* why);
+  bool MakeTexture();
+  void Teardown();
+  // Hands every queued event to Handle; answers whether input changed the model.
+  bool Pump(Machine& m);
+  bool Handle(Machine& m, const SDL_Event& e);
+  bool KeyDown(Machine& m, const SDL_KeyboardEvent& e);
+  bool TextInput(Machine& m, const char* utf8);
+  bool PointerAt(Machine& m, int wx, int wy);
+  bool Button(Machine& m, uint8_t button, bool down);
+  void ToggleFullscreen();
+  void RequestQuit(Machine& m);
+  void FinishQuit(Machine& m);
+  // Blocks until untilUs or, with stopOnInput, until input changed the model; shows the
+  // screen meanwhile as it changes (blinking, a window that needs repainting).
+  void Block(Machine& m, int64_t untilUs, bool stopOnInput);
+  // Shows the screen when it differs from what was shown (or the window was damaged) and
+  // a display refresh has passed since the last present; else notes it as pending.
+  void PresentIfDue(Machine& m, int64_t nowUs);
+  // The screen as it would be shown, as bytes to compare; phases only when withPhases.
+  void Capture(const Machine& m, int64_t nowUs, bool withPhases, std::vector<uint8_t>* out) const;
+  // The screen changed since the last look: the program is drawing, not waiting.
+  bool ScreenMoved(const Machine& m);
+  int64_t NextDueUs(const Machine& m, int64_t nowUs) const;
+  bool Showable() const;
+
+  bool open_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  uint32_t wakeEvent_ = 0;
+  int64_t frameUs_ = 16667;
+  int64_t lastPresentUs_ = -1000000;
+  bool damaged_ = true;
+  bool pending_ = false;
+  bool shownValid_ = false;
+  std::vector<uint8_t> shown_, look_, scratch_;
+  sdl::TextDependence depends_;
+  uint16_t buttons_ = 0;
+  int idleRun_ = 0;
+  int64_t idleSinceUs_ = 0;
+  int64_t lastInputCheckUs_ = 0;
+  bool childRunning_ = false;
+  bool quitRequested_ = false;
+  int64_t quitAtUs_ = 0;
+};
+
+bool SdlHost::InitVideo(std::string* why) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool haveX11 = x11 && *x11, haveWayland = wayland && *wayland;
+  // A video driver named by the user is the user's choice; otherwise only drivers that
+  // put a window in front of someone count (SDL would fall back to an invisible one).
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  std::string firstError;
+  const auto attempt = [&](const char* driver) {
+    if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (firstError.empty()) firstError = SDL_GetError();
+    return false;
+  };
+  if (forced && *forced) {
+    if (attempt(nullptr)) return true;
+    firstError = std::string("SDL_VIDEODRIVER=") + forced + ": " + firstError;
+  } else {
+    if (haveX11 && attempt("x11")) return true;
+    if (haveWayland && attempt("wayland")) return true;
+    // The Linux console's own display, when this user may have it.
+    if (attempt("KMSDRM")) return true;
+  }
+  if (!haveX11 && !haveWayland) {
+    *why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (forced && *forced) *why += " (" + firstError + ")";
+  } else {
+    *why = std::string("cannot open the display ") + (haveX11 ? x11 : wayland) + ": " + firstError;
+  }
+  return false;
+}
+
+bool SdlHost::MakeTexture() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                               kGraphicsHeight);
+  shownValid_ = false;
+  damaged_ = true;
+  return texture_ != nullptr;
+}
+
+bool SdlHost::Open(Machine& m, std::string* why) {
+  if (open_) return true;
+  // The boot code's handlers own the signals; SDL must not turn them into a quit.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A reader left open may let the desktop's screensaver start.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (!InitVideo(why)) return false;
+
+  // The largest whole-number scale that the desktop holds, decorations allowed for.
+  int scale = 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    scale = std::max(1, std::min((usable.w - 32) / kScreenWidth, (usable.h - 64) / kGraphicsHeight));
+  window_ = SDL_CreateWindow("ZORBIKAN #10", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                             kGraphicsHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    *why = std::string("cannot open a window: ") + SDL_GetError();
+    Teardown();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kGraphicsHeight / 4);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_ || !MakeTexture()) {
+    *why = std::string("cannot draw in the window: ") + SDL_GetError();
+    Teardown();
+    return false;
+  }
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+    frameUs_ = 1000000 / mode.refresh_rate;
+  // The program draws its own pointer.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  wakeEvent_ = SDL_RegisterEvents(1);
+
+  sdl::Glyphs();  // before any signal handler may need it
+  g_machine = &m;
+  g_active = 1;
+  open_ = true;
+  damaged_ = true;
+  lastInputCheckUs_ = MonotonicMicros();
+  // A first black picture, so that the window never shows what lay behind it.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  lastPresentUs_ = MonotonicMicros();
+  return true;
+}
+
+void SdlHost::Teardown() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlHost::Close(Machine& m) {
+  if (!open_) return;
+  open_ = false;
+  g_active = 0;
+  Teardown();
+  SDL_Quit();
+  // What the text screen last showed stays in the terminal that started the program.
+  if (m.mode == VideoMode::kText) {
+    const std::string text = ScreenThatStays(m);
+    WriteStdout(text.data(), text.size());
+  }
+  g_machine = nullptr;
+}
+
+void SdlHost::EmergencyRestore() {
+  // The window goes with the process; only the screen that stays needs leaving.
+  if (!g_active) return;
+  g_active = 0;
+  const Machine* m = g_machine;
+  if (m && m->mode == VideoMode::kText) WriteStdout(g_staying, sdl::ScreenThatStaysInto(*m, g_staying, sizeof g_staying));
+}
+
+bool SdlHost::Pump(Machine& m) {
+  bool changed = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) changed |= Handle(m, e);
+  lastInputCheckUs_ = MonotonicMicros();
+  return changed;
+}
+
+bool SdlHost::Handle(Machine& m, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      RequestQuit(m);
+      return true;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          damaged_ = true;
+          break;
+        default:
+          break;
+      }
+      return false;
+    case SDL_RENDER_DEVICE_RESET:
+    case SDL_RENDER_TARGETS_RESET:
+      MakeTexture();
+      return false;
+    default:
+      break;
+  }
+  // While the DOS shell has the terminal, what is typed into the window goes nowhere,
+  // as keys typed for COMMAND.COM never reached the reader.
+  if (childRunning_ || quitRequested_) return false;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      return KeyDown(m, e.key);
+    case SDL_TEXTINPUT:
+      return TextInput(m, e.text.text);
+    case SDL_MOUSEMOTION:
+      return PointerAt(m, e.motion.x, e.motion.y);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool moved = PointerAt(m, e.button.x, e.button.y);
+      return Button(m, e.button.button, e.type == SDL_MOUSEBUTTONDOWN) || moved;
+    }
+    default:
+      return false;
+  }
+}
+
+bool SdlHost::KeyDown(Machine& m, const SDL_KeyboardEvent& e) {
+  const SDL_Keycode sym = e.keysym.sym;
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.keysym.mod & KMOD_ALT)) {
+    if (!e.repeat) ToggleFullscreen();
+    return false;
+  }
+  BiosKey key{};
+  if (!sdl::KeyForKeyDown(sym, e.keysym.scancode, e.keysym.mod, &key)) return false;
+  if (!PushKey(m, key)) Bell(m);  // the BIOS buffer is full: the PC beeps
+  return true;
+}
+
+bool SdlHost::TextInput(Machine& m, const char* utf8) {
+  std::string_view rest(utf8, ::strnlen(utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE));
+  bool changed = false;
+  while (!rest.empty()) {
+    char32_t c = 0;
+    const size_t n = cp::DecodeUtf8(rest, &c);
+    if (n == 0) {
+      rest.remove_prefix(1);
+      continue;
+    }
+    rest.remove_prefix(n);
+    BiosKey key{};
+    if (!sdl::KeyForCharacter(c, &key)) continue;
+    changed = true;
+    if (!PushKey(m, key)) Bell(m);
+  }
+  return changed;
+}
+
+bool SdlHost::PointerAt(Machine& m, int wx, int wy) {
+  if (!m.mouse.installed) return false;
+  sdl::PointerGeometry g;
+  SDL_GetWindowSize(window_, &g.windowW, &g.windowH);
+  SDL_GetRendererOutputSize(renderer_, &g.outputW, &g.outputH);
+  g.graphics = m.mode != VideoMode::kText;
+  int x = 0, y = 0;
+  sdl::DriverPosition(g, wx, wy, &x, &y);
+  const uint16_t oldX = m.mouse.x, oldY = m.mouse.y;
+  MouseSetPosition(m, x, y);
+  return m.mouse.x != oldX || m.mouse.y != oldY;
+}
+
+bool SdlHost::Button(Machine& m, uint8_t button, bool down) {
+  uint16_t bit = 0;
+  if (button == SDL_BUTTON_LEFT) bit = 1;
+  if (button == SDL_BUTTON_RIGHT) bit = 2;
+  if (bit == 0) return false;
+  buttons_ = static_cast<uint16_t>(down ? (buttons_ | bit) : (buttons_ & ~bit));
+  if (!m.mouse.installed || m.mouse.buttons == buttons_) return false;
+  m.mouse.buttons = buttons_;
+  return true;
+}
+
+void SdlHost::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  damaged_ = true;
+}
+
+void SdlHost::RequestQuit(Machine& m) {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  g_quitRequested = true;
+  quitAtUs_ = MonotonicMicros();
+  // The window goes at once; the reader's quitting runs out of sight and fast.
+  SDL_HideWindow(window_);
+  if (!childRunning_) FinishQuit(m);
+}
+
+void SdlHost::FinishQuit(Machine& m) {
+  quitAtUs_ = MonotonicMicros();
+  if (!PassQuitToProgram(m)) EndRun(0, "");
+}
+
+bool SdlHost::Showable() const {
+  if (!open_ || !texture_) return false;
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
+void SdlHost::Capture(const Machine& m, int64_t nowUs, bool withPhases, std::vector<uint8_t>* out) const {
+  out->clear();
+  out->push_back(static_cast<uint8_t>(m.mode));
+  const auto append = [out](const void* bytes, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    out->insert(out->end(), p, p + n);
+  };
+  if (m.mode == VideoMode::kGraphics) {
+    append(m.frame.data(), std::min(m.frame.size(), sdl::kScreenWidth * size_t{kGraphicsHeight}));
+    append(m.dac.rgb.data(), sizeof m.dac.rgb);
+  } else if (m.mode == VideoMode::kText) {
+    const auto cells = PresentedText(m);
+    append(cells.data(), cells.size());
+    append(m.dac.rgb.data(), sizeof m.dac.rgb);
+    append(m.attributePalette.data(), m.attributePalette.size());
+    append(&m.cursorShape, sizeof m.cursorShape);
+    out->push_back(m.console.cx);
+    out->push_back(m.console.cy);
+    if (withPhases) {
+      const int64_t ms = nowUs / 1000;
+      out->push_back(depends_.blink ? static_cast<uint8_t>((ms / sdl::kBlinkHalfPeriodMs) % 2 == 0) : 2);
+      out->push_back(depends_.cursor ? static_cast<uint8_t>((ms / sdl::kCursorHalfPeriodMs) % 2 == 0) : 2);
+    }
+  }
+}
+
+bool SdlHost::ScreenMoved(const Machine& m) {
+  Capture(m, 0, false, &scratch_);
+  if (scratch_ == look_) return false;
+  look_.swap(scratch_);
+  return true;
+}
+
+void SdlHost::PresentIfDue(Machine& m, int64_t nowUs) {
+  if (!Showable()) return;
+  Capture(m, nowUs, true, &scratch_);
+  const bool changed = !shownValid_ || scratch_ != shown_;
+  if (!changed && !damaged_) {
+    pending_ = false;
+    return;
+  }
+  if (nowUs - lastPresentUs_ < frameUs_) {
+    pending_ = true;
+    return;
+  }
+  const bool text = m.mode == VideoMode::kText;
+  const int height = text ? kTextHeight : kGraphicsHeight;
+  if (changed) {
+    void* pixels = nullptr;
+    int pitchBytes = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitchBytes) == 0) {
+      auto* p = static_cast<uint32_t*>(pixels);
+      const int pitch = pitchBytes / 4;
+      if (m.mode == VideoMode::kGraphics) {
+        sdl::ComposeGraphics(m, p, pitch);
+      } else if (text) {
+        const int64_t ms = nowUs / 1000;
+        const bool blinkOn = (ms / sdl::kBlinkHalfPeriodMs) % 2 == 0;
+        const bool cursorOn = (ms / sdl::kCursorHalfPeriodMs) % 2 == 0;
+        const sdl::TextDependence before = depends_;
+        depends_ = sdl::ComposeText(m, blinkOn, cursorOn, p, pitch);
+        // The phases count only where the screen has them; now that this is known, the
+        // picture's record says so.
+        if (before.blink != depends_.blink || before.cursor != depends_.cursor) Capture(m, nowUs, true, &scratch_);
+      } else {
+        for (int y = 0; y < kGraphicsHeight; ++y) std::fill(p + y * pitch, p + y * pitch + kScreenWidth, 0xFF000000u);
+      }
+      SDL_UnlockTexture(texture_);
+      shown_.swap(scratch_);
+      shownValid_ = true;
+    }
+  }
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const sdl::Rect fit = sdl::FitScreen(outW, outH, kScreenWidth, height);
+  const SDL_Rect src{0, 0, kScreenWidth, height};
+  const SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, &src, &dst);
+  SDL_RenderPresent(renderer_);
+  lastPresentUs_ = MonotonicMicros();
+  damaged_ = false;
+  pending_ = false;
+}
+
+int64_t SdlHost::NextDueUs(const Machine& m, int64_t nowUs) const {
+  int64_t due = nowUs + kIdleBlockCapUs;
+  if (pending_ || damaged_) due = std::min(due, lastPresentUs_ + frameUs_);
+  // The clock's next second.
+  timespec rt{};
+  clock_gettime(CLOCK_REALTIME, &rt);
+  due = std::min<int64_t>(due, nowUs + 1000000 - rt.tv_nsec / 1000 + 1000);
+  if (m.mode == VideoMode::kText) {
+    const int64_t ms = nowUs / 1000;
+    if (depends_.blink) due = std::min(due, (ms / sdl::kBlinkHalfPeriodMs + 1) * sdl::kBlinkHalfPeriodMs * 1000);
+    if (depends_.cursor) due = std::min(due, (ms / sdl::kCursorHalfPeriodMs + 1) * sdl::kCursorHalfPeriodMs * 1000);
+  }
+  return due;
+}
+
+void SdlHost::Block(Machine& m, int64_t untilUs, bool stopOnInput) {
+  for (;;) {
+    const int64_t now = MonotonicMicros();
+    if (now >= untilUs || (quitRequested_ && !childRunning_)) return;
+    const int64_t wake = std::min(untilUs, NextDueUs(m, now));
+    const int timeout = static_cast<int>(std::clamp<int64_t>((wake - now + 999) / 1000, 0, 1000));
+    SDL_Event e;
+    bool changed = false;
+    if (SDL_WaitEventTimeout(&e, timeout)) {
+      changed = Handle(m, e);
+      changed |= Pump(m);
+    }
+    if (changed && stopOnInput) return;
+    PresentIfDue(m, MonotonicMicros());
+  }
+}
+
+void SdlHost::Query(Machine& m, QueryKind) {
+  const int64_t now = MonotonicMicros();
+  if (!open_) {
+    // Before the first mode set there is no window, only the idle rule.
+    if (++idleRun_ >= kIdleQueries) {
+      idleRun_ = 0;
+      ::poll(nullptr, 0, 1);
+    }
+    return;
+  }
+  if (quitRequested_ && now - quitAtUs_ > kQuitGraceUs) EndRun(0, "");
+  if (now - lastInputCheckUs_ >= kInputCheckUs && Pump(m)) {
+    idleRun_ = 0;
+    return;
+  }
+  if (idleRun_++ == 0) idleSinceUs_ = now;
+  if (idleRun_ < kIdleQueries && now - idleSinceUs_ < kIdleRunUs) return;
+  idleRun_ = 0;
+  // A program that is still drawing is shown at the display's pace and never held up.
+  if (ScreenMoved(m)) {
+    PresentIfDue(m, now);
+    return;
+  }
+  // The program waits for something: show its screen and sleep until input comes or
+  // something is due.
+  PresentIfDue(m, now);
+  Block(m, NextDueUs(m, now), true);
+}
+
+void SdlHost::WaitForKey(Machine& m) {
+  if (!open_) {
+    ::poll(nullptr, 0, 10);
+    return;
+  }
+  idleRun_ = 0;
+  while (m.keys.empty()) {
+    // A reader that waits for a key after the window was closed will not end by itself.
+    if (quitRequested_) EndRun(0, "");
+    Pump(m);
+    if (!m.keys.empty()) break;
+    PresentIfDue(m, MonotonicMicros());
+    Block(m, NextDueUs(m, MonotonicMicros()), true);
+  }
+}
+
+void SdlHost::Delay(Machine& m, uint32_t milliseconds) {
+  if (quitRequested_) return;  // quitting after the window closed runs without pauses
+  const int64_t until = MonotonicMicros() + int64_t{milliseconds} * 1000;
+  if (!open_) {
+    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) < 0 && errno == EINTR) {
+    }
+    return;
+  }
+  idleRun_ = 0;
+  Pump(m);
+  PresentIfDue(m, MonotonicMicros());
+  Block(m, until, false);
+}
+
+uint32_t SdlHost::MillisecondsOfDay(Machine&) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
+                               ts.tv_nsec / 1000000);
+}
+
+int SdlHost::RunProgram(Machine& m, const std::string& path, const std::string& commandLine) {
+  if (!open_) return RunProgramDirect(path, commandLine, false);
+  // The interpreter gets the terminal that started the reader; meanwhile the window keeps
+  // answering the window system and shows the text screen left for the shell.
+  childRunning_ = true;
+  damaged_ = true;
+  PresentIfDue(m, MonotonicMicros());
+  std::atomic<bool> done{false};
+  int result = 0;
+  std::thread runner([&] {
+    result = RunProgramDirect(path, commandLine, false);
+    done = true;
+    SDL_Event wake{};
+    wake.type = wakeEvent_;
+    SDL_PushEvent(&wake);
+  });
+  while (!done) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 50)) {
+      Handle(m, e);
+      Pump(m);
+    }
+    PresentIfDue(m, MonotonicMicros());
+  }
+  runner.join();
+  childRunning_ = false;
+  idleRun_ = 0;
+  if (quitRequested_) FinishQuit(m);
+  return result;
+}
+
+void SdlHost::Bell(Machine&) {
+  // The window has no speaker; the terminal that started the reader has a bell.
+  if (!childRunning_ && isatty(STDOUT_FILENO)) WriteStdout("\a", 1);
+}
+
+}  // namespace
+
+Host* MakeSdlHost() {
+  static SdlHost host;
+  return &host;
+}
+
+bool QuitRequested() { return g_quitRequested; }
+
+}  // namespace plat
