@@ -1,5 +1,4 @@
-// The button images of the button bar: loaded once from the picture file and written into
-// bank 4, where the whole bar lies, to show each button's state.
+// The button bar's images: loaded once from the picture file, written into bank 4 per button state.
 #include "gfx/buttons.h"
 
 #include "archive/archive.h"
@@ -45,11 +44,11 @@ uint32_t PieceSize(uint8_t k, uint8_t j) {
 struct ButtonImage {
   uint16_t icon, bx, by;
 };
-constexpr ButtonImage kPrevEnabled{1, 28, 15}, kPrevDisabled{2, 30, 15};  // an earlier page / the first
-constexpr ButtonImage kBackEnabled{6, 108, 16}, kBackDisabled{5, 109, 13};  // list, pager, help / main menu
+constexpr ButtonImage kPrevEnabled{1, 28, 15}, kPrevDisabled{2, 30, 15};     // an earlier page / the first
+constexpr ButtonImage kBackEnabled{6, 108, 16}, kBackDisabled{5, 109, 13};   // list, pager, help / main menu
 constexpr ButtonImage kNextEnabled{10, 154, 13}, kNextDisabled{9, 159, 14};  // a later page / the last
-constexpr ButtonImage kHelpEnabled{8, 269, 13}, kHelpDisabled{7, 270, 12};  // help not shown / shown
-constexpr ButtonImage kSaveOn{11, 401, 13}, kSaveOff{12, 401, 14};  // saveMode 1 / anything else
+constexpr ButtonImage kHelpEnabled{8, 269, 13}, kHelpDisabled{7, 270, 12};   // help not shown / shown
+constexpr ButtonImage kSaveOn{11, 401, 13}, kSaveOff{12, 401, 14};           // saveMode 1 / anything else
 
 void DrawButton(const ButtonImage& b) {
   HidePointer();

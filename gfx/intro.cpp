@@ -27,7 +27,8 @@ void PlaceSparkle(Sparkle& s) {
 // on into the next row, and the lowest arm of a star on row 478 lies below the screen.
 void DrawSparkle(const Sparkle& s, uint8_t colour) {
   for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) PutPixel(static_cast<uint16_t>(s.x + dx), static_cast<uint16_t>(s.y + dy), colour);
+    for (int dx = -1; dx <= 1; ++dx)
+      PutPixel(static_cast<uint16_t>(s.x + dx), static_cast<uint16_t>(s.y + dy), colour);
   }
   PutPixel(s.x, static_cast<uint16_t>(s.y - 2), colour);
   PutPixel(static_cast<uint16_t>(s.x - 2), s.y, colour);

@@ -1,5 +1,4 @@
-// Pictures of the picture store on the screen (full screen, centred, or at a place) and
-// their export as 256-colour PCX files.
+// Pictures of the picture store on the screen (full screen, centred, at a place) and as PCX files.
 #include "gfx/pictures.h"
 
 #include <cstring>
@@ -184,7 +183,7 @@ void WritePcxHeader(uint16_t width, uint16_t height) {
   h[3] = 8;   // bits per pixel
   PutWord(h + 8, static_cast<uint16_t>(width - 1));
   PutWord(h + 10, static_cast<uint16_t>(height - 1));
-  h[65] = 1;  // colour planes
+  h[65] = 1;               // colour planes
   PutWord(h + 66, width);  // bytes per line, with no padding byte for an odd width
   PutWord(h + 68, 1);      // palette type
   ExportWrite(h, sizeof h);
@@ -228,7 +227,8 @@ void DrawPictureAt(uint8_t k, uint16_t x, uint16_t y) {
     for (uint32_t column = 0; column <= Drawing.widthLess1; ++column) {
       ++counter;
       // No clipping: a row past column 639 runs on into the next screen row.
-      PutPixel(static_cast<uint16_t>(x + column), static_cast<uint16_t>(y + row), PixelPieceBuffer[counter - 1]);
+      PutPixel(static_cast<uint16_t>(x + column), static_cast<uint16_t>(y + row),
+               PixelPieceBuffer[counter - 1]);
       if (counter == kPieceSize) {
         counter = 0;
         ++Drawing.nextPiece;
@@ -300,5 +300,6 @@ void SavePictureAsPcx(uint8_t k) {
   const int closeError = dos::FileClose(Export.file);
   Export.file = dos::kNoFile;
   if (closeError != 0) AbandonExport(closeError);
-  if (const int error = dos::FileRename(Export.temporaryName.c_str(), name.c_str()); error != 0) AbandonExport(error);
+  if (const int error = dos::FileRename(Export.temporaryName.c_str(), name.c_str()); error != 0)
+    AbandonExport(error);
 }

@@ -1,5 +1,4 @@
-// The graphical reader's screen layout: its own mouse pointer drawn over the screen with a
-// save-under, and the title bar and list area that the reader core redraws.
+// The graphical screen's layout: the software pointer with its save-under, the title bar, the list area.
 #include "gfx/screen_layout.h"
 
 #include <string>
@@ -53,8 +52,8 @@ constexpr Sprite PointerSprite = MakeSprite();
 
 struct PointerState {
   uint8_t visible = 0;
-  uint16_t px = 0, py = 0;  // the mouse position of the last poll
-  uint16_t ox = 0, oy = 0;  // where the sprite was drawn
+  uint16_t px = 0, py = 0;                                   // the mouse position of the last poll
+  uint16_t ox = 0, oy = 0;                                   // where the sprite was drawn
   uint8_t saveUnder[kSpriteSize + 1][kSpriteSize + 1] = {};  // [sy][sx]
 };
 PointerState Pointer;
@@ -71,7 +70,9 @@ std::string TitleOf(const CatalogueEntry& e) {
 }
 
 // Title-bar texts are centred over the bar's left part: (640 - 8 * length) div 2 - 80.
-uint16_t TitleX(uint32_t length) { return static_cast<uint16_t>(static_cast<uint16_t>(640 - 8 * length) / 2 - 80); }
+uint16_t TitleX(uint32_t length) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(640 - 8 * length) / 2 - 80);
+}
 
 }  // namespace
 
@@ -82,7 +83,8 @@ void ShowPointer() {
   // are the ones that HidePointer writes back, so nothing changes at those places.
   for (int sy = 1; sy <= kSpriteSize; ++sy) {
     for (int sx = 1; sx <= kSpriteSize; ++sx) {
-      Pointer.saveUnder[sy][sx] = GetPixel(static_cast<uint16_t>(Pointer.px + sx), static_cast<uint16_t>(Pointer.py + sy));
+      Pointer.saveUnder[sy][sx] =
+          GetPixel(static_cast<uint16_t>(Pointer.px + sx), static_cast<uint16_t>(Pointer.py + sy));
     }
   }
   for (int sy = 1; sy <= kSpriteSize; ++sy) {
@@ -101,7 +103,8 @@ void HidePointer() {
   for (int sy = 1; sy <= kSpriteSize; ++sy) {
     for (int sx = 1; sx <= kSpriteSize; ++sx) {
       if (PointerSprite.at[sy][sx] != 0) {
-        PutPixel(static_cast<uint16_t>(Pointer.ox + sx), static_cast<uint16_t>(Pointer.oy + sy), Pointer.saveUnder[sy][sx]);
+        PutPixel(static_cast<uint16_t>(Pointer.ox + sx), static_cast<uint16_t>(Pointer.oy + sy),
+                 Pointer.saveUnder[sy][sx]);
       }
     }
   }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -369,6 +370,7 @@ class SdlHost final : public Host {
   std::vector<uint8_t> shown_, look_, scratch_;
   sdl::TextDependence depends_;
   uint16_t buttons_ = 0;
+  bool buttonsChanged_ = false;  // in this pump
   int idleRun_ = 0;
   int64_t idleSinceUs_ = 0;
   int64_t lastInputCheckUs_ = 0;
@@ -508,7 +510,10 @@ void SdlHost::EmergencyRestore() {
 bool SdlHost::Pump(Machine& m) {
   bool changed = false;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) changed |= Handle(m, e);
+  buttonsChanged_ = false;
+  // A press and its release in one batch would cancel out before the program polls the
+  // buttons (a quick tap): after a change of the buttons the rest waits for the next pump.
+  while (!buttonsChanged_ && SDL_PollEvent(&e)) changed |= Handle(m, e);
   lastInputCheckUs_ = MonotonicMicros();
   return changed;
 }
@@ -604,6 +609,7 @@ bool SdlHost::PointerAt(Machine& m, int wx, int wy) {
 }
 
 bool SdlHost::Button(Machine& m, uint8_t button, bool down) {
+  fprintf(stderr, "button %d %d at %lld\n", button, down, (long long)MonotonicMicros());
   uint16_t bit = 0;
   if (button == SDL_BUTTON_LEFT) bit = 1;
   if (button == SDL_BUTTON_RIGHT) bit = 2;
@@ -611,6 +617,7 @@ bool SdlHost::Button(Machine& m, uint8_t button, bool down) {
   buttons_ = static_cast<uint16_t>(down ? (buttons_ | bit) : (buttons_ & ~bit));
   if (!m.mouse.installed || m.mouse.buttons == buttons_) return false;
   m.mouse.buttons = buttons_;
+  buttonsChanged_ = true;
   return true;
 }
 
@@ -750,8 +757,9 @@ void SdlHost::Block(Machine& m, int64_t untilUs, bool stopOnInput) {
     SDL_Event e;
     bool changed = false;
     if (SDL_WaitEventTimeout(&e, timeout)) {
+      buttonsChanged_ = false;
       changed = Handle(m, e);
-      changed |= Pump(m);
+      if (!buttonsChanged_) changed |= Pump(m);
     }
     if (changed && stopOnInput) return;
     PresentIfDue(m, MonotonicMicros());

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive/chunk_directory.h"
 #include "core/codes.h"
 #include "core/reader.h"
 #include "core/reader_state.h"
@@ -39,9 +38,9 @@ void EndSaveModeOutsideList() {
   FatalIoStop(errorNumber);
 }
 
-// Writes the first length bytes of the TextBuffer as the file name. The bytes go into a
-// new file beside it that takes the name only once it is complete and closed; a name that
-// could not be written over stops the save before anything is touched.
+// Writes the first length bytes of the TextBuffer under name. The bytes go into a new file
+// beside it that takes the name only once it is complete and closed; a name that could
+// not be written over stops the save before anything is touched.
 void WriteTextFile(const std::string& name, uint32_t length) {
   if (const int error = dos::FileCheckWritable(name.c_str()); error != 0) FatalIoStop(error);
   // The leading dot keeps the new file's name apart from every name the reader writes.
@@ -60,11 +59,11 @@ void WriteTextFile(const std::string& name, uint32_t length) {
   }
 }
 
-// Loads chunk a + 19 and saves it under name; the chunk stays in the TextBuffer.
-// Answers its length.
+// Loads chunk a + 19 and saves it under name; the chunk stays in the TextBuffer. The
+// chunk is read before the new file exists, so a failed read leaves nothing behind.
+// Answers the text's length.
 uint32_t SaveChunkOf(int32_t a, const std::string& name) {
   const auto chunk = static_cast<uint16_t>(a + codes::kArticleChunkBase);
-  // The chunk is read before the new file exists: a failed read leaves nothing behind.
   LoadChunk(chunk);
   const uint32_t length = TextLength(chunk);
   WriteTextFile(name, length);

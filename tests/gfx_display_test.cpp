@@ -1,5 +1,4 @@
-// The bank window under two granularities, pixels at the edges of banks and of the screen,
-// glyph rows across bank boundaries, text placement, the title bar and the list area.
+// The bank window, pixels at bank and screen edges, glyph rows across banks, text and title places.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -52,7 +51,8 @@ uint32_t GlyphPixel(uint32_t x, uint32_t y, int column, int row) { return (y + 1
     }
     return n;
   }();
-  if (drawnOther != 0) return ::testing::AssertionFailure() << drawnOther << " bytes outside the glyph changed";
+  if (drawnOther != 0)
+    return ::testing::AssertionFailure() << drawnOther << " bytes outside the glyph changed";
   return ::testing::AssertionSuccess() << glyphBytes;
 }
 
@@ -85,11 +85,11 @@ TEST_P(BankWindow, PixelsLandByTheLinearOffsetRule) {
   const Case cases[] = {
       {0, 0, 0, 0},
       {639, 0, 639, 0},
-      {640, 10, 11 * 640, 0},         // column 640 is the first pixel of the next row
-      {383, 409, 65535 * 4 + 3, 3},   // the last byte of bank 3
-      {384, 409, 4 * 65536, 4},       // the first byte of bank 4
-      {0, 480, 307200, 4},            // below the screen, in bank 4
-      {102, 102, 102 * 640 + 102, 0}, // offset 65382
+      {640, 10, 11 * 640, 0},          // column 640 is the first pixel of the next row
+      {383, 409, 65535 * 4 + 3, 3},    // the last byte of bank 3
+      {384, 409, 4 * 65536, 4},        // the first byte of bank 4
+      {0, 480, 307200, 4},             // below the screen, in bank 4
+      {102, 102, 102 * 640 + 102, 0},  // offset 65382
       {639, 479, 307199, 4},
   };
   plat::Machine& m = BootGraphics();
@@ -110,7 +110,9 @@ TEST_P(BankWindow, PixelsLandByTheLinearOffsetRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Granularity, BankWindow, ::testing::Values(uint8_t{64}, uint8_t{4}),
-                         [](const ::testing::TestParamInfo<uint8_t>& p) { return "kb" + std::to_string(p.param); });
+                         [](const ::testing::TestParamInfo<uint8_t>& p) {
+                           return "kb" + std::to_string(p.param);
+                         });
 
 TEST(BankWindowCache, TheWindowMovesOnlyWhenTheBankChanges) {
   plat::Machine& m = BootGraphics();
@@ -170,14 +172,16 @@ TEST_P(GlyphAcrossBanks, EveryPixelLandsWhereTheLinearRuleSays) {
     ASSERT_GE(row, 1u);
     SelectBank(1);  // some other bank current: the glyph must find its own
     DrawGlyph(static_cast<uint16_t>(x), static_cast<uint16_t>(row - 1), 200, 3, 0x41);
-    EXPECT_TRUE(GlyphDrawnAt(m, x, row - 1, 0x41, 200, 3, 0)) << "offset " << std::hex << offset << " near "
-                                                              << boundary;
+    EXPECT_TRUE(GlyphDrawnAt(m, x, row - 1, 0x41, 200, 3, 0))
+        << "offset " << std::hex << offset << " near " << boundary;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, GlyphAcrossBanks,
                          ::testing::Values(0xFFF0u, 0xFFF7u, 0xFFF8u, 0xFFFBu, 0xFFFFu),
-                         [](const ::testing::TestParamInfo<uint32_t>& p) { return "ff" + std::to_string(p.param & 0xFF); });
+                         [](const ::testing::TestParamInfo<uint32_t>& p) {
+                           return "ff" + std::to_string(p.param & 0xFF);
+                         });
 
 TEST(Glyph, AGlyphRowInsideOneBankIsWrittenThroughTheWindowAfterOneMove) {
   plat::Machine& m = BootGraphics();
@@ -240,7 +244,8 @@ TEST(DrawText, AStringPastColumn639GoesOnAtTheLeftOfTheNextRow) {
   DrawText(630, 50, 1, 2, "\xDB\xDB");  // "██": its first pixel at 631, its second glyph at 639
   for (uint32_t row = 51; row <= 66; ++row) {
     for (uint32_t x = 631; x < 640; ++x) EXPECT_EQ(Pixel(m, x, row), 1);
-    for (uint32_t x = 0; x < 7; ++x) EXPECT_EQ(Pixel(m, x, row + 1), 1) << "wrapped to " << x << ", " << row + 1;
+    for (uint32_t x = 0; x < 7; ++x)
+      EXPECT_EQ(Pixel(m, x, row + 1), 1) << "wrapped to " << x << ", " << row + 1;
     EXPECT_EQ(Pixel(m, 7, row + 1), 0);
   }
 }
@@ -255,16 +260,16 @@ TEST(DrawText, AnEmptyStringDrawsNothing) {
 // The title bar and the list area.
 
 // The pixels that text s drawn at (x, y) must have: the placement rule and the font.
-::testing::AssertionResult TextShownAt(plat::Machine& m, uint32_t x, uint32_t y, const std::string& s, uint8_t ink,
-                                       uint8_t paper) {
+::testing::AssertionResult TextShownAt(plat::Machine& m, uint32_t x, uint32_t y, const std::string& s,
+                                       uint8_t ink, uint8_t paper) {
   for (size_t i = 0; i < s.size(); ++i) {
     for (int row = 0; row < 16; ++row) {
       for (int column = 0; column < 8; ++column) {
         const uint8_t want = GlyphBit(static_cast<uint8_t>(s[i]), row, column) ? ink : paper;
         const uint32_t px = x + 1 + 8 * static_cast<uint32_t>(i) + column, py = y + 1 + row;
         if (Pixel(m, px, py) != want) {
-          return ::testing::AssertionFailure() << "character " << i << " pixel (" << px << ", " << py << ") is "
-                                               << int(Pixel(m, px, py)) << ", not " << int(want);
+          return ::testing::AssertionFailure() << "character " << i << " pixel (" << px << ", " << py
+                                               << ") is " << int(Pixel(m, px, py)) << ", not " << int(want);
         }
       }
     }

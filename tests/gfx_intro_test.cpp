@@ -1,5 +1,4 @@
-// The sparkle screensaver: the stars' shape and colours, their places at the screen's
-// edges, and the ways it ends.
+// The sparkle screensaver: the stars' shape and colours, their places at the edges, how it ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,7 +41,8 @@ TEST_F(Screensaver, TheFirstStarIsThirteenPixelsOfOneColourOnABlackScreen) {
         colour = m.frame[i];
       }
     }
-    defaultPalette = m.dac.rgb[1] == std::array<uint8_t, 3>{0, 0, 0x2A} && m.dac.rgb[10] == std::array<uint8_t, 3>{0x15, 0x3F, 0x15};
+    defaultPalette = m.dac.rgb[1] == std::array<uint8_t, 3>{0, 0, 0x2A} &&
+                     m.dac.rgb[10] == std::array<uint8_t, 3>{0x15, 0x3F, 0x15};
     plat::MouseSetPosition(m, 600, 0);
   });
   RunScreensaver();
@@ -86,7 +86,8 @@ TEST_F(Screensaver, StarsReachColumn0OfTheNextRowAndRow480ButNeverPastTheirRange
   RunScreensaver();
   EXPECT_TRUE(column0);
   EXPECT_TRUE(row480);
-  EXPECT_TRUE(stray.empty()) << stray.size() << " pixels outside the stars' reach, first at " << *stray.begin();
+  EXPECT_TRUE(stray.empty()) << stray.size() << " pixels outside the stars' reach, first at "
+                             << *stray.begin();
   int highest = 0;
   for (uint32_t i = 0; i < dos::kVideoMemorySize; ++i) highest = std::max<int>(highest, m_->frame[i]);
   EXPECT_LE(highest, 10);

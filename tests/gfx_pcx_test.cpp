@@ -1,8 +1,6 @@
-// The PCX export: the header, the run-length lines, the palette block, a file read back by
-// ImageMagick, and exports that fail without harming an earlier file.
-#include <gtest/gtest.h>
-
+// The PCX export: its bytes, a file read back by ImageMagick, and failures that keep an older file.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,14 +43,14 @@ uint16_t Word(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | 
 
 // The lines of picture 13 (rows of 100 pixels) as the encoder must write them.
 const Bytes kLines[gfxtest::kPcxFixtureRows] = {
-    {0xFF, 0x05, 0xE5, 0x05},                    // 100 of 5: 63 and 37
-    {0xC1, 0xC8, 0xFF, 0x05, 0xE4, 0x05},        // a single 200 takes a count of 1
-    {0xBF, 0xFF, 0x07, 0xE4, 0x07},              // a single 191 stands alone
-    {0xC2, 0x05, 0xFF, 0x09, 0xE3, 0x09},        // two of 5
-    {0xC1, 0xC0, 0xFF, 0xFF, 0xE4, 0xFF},        // a single 192, then 99 of 255
-    {0xFF, 0x01, 0xDB, 0x01, 0xCA, 0x03},        // 90 of 1, 10 of 3 at the end of the line
-    {0xCA, 0x03, 0xFF, 0x04, 0xDB, 0x04},        // and 10 of 3 again: runs stop at a line's end
-    {},                                          // 100 single pixels below 192: the pixels themselves
+    {0xFF, 0x05, 0xE5, 0x05},              // 100 of 5: 63 and 37
+    {0xC1, 0xC8, 0xFF, 0x05, 0xE4, 0x05},  // a single 200 takes a count of 1
+    {0xBF, 0xFF, 0x07, 0xE4, 0x07},        // a single 191 stands alone
+    {0xC2, 0x05, 0xFF, 0x09, 0xE3, 0x09},  // two of 5
+    {0xC1, 0xC0, 0xFF, 0xFF, 0xE4, 0xFF},  // a single 192, then 99 of 255
+    {0xFF, 0x01, 0xDB, 0x01, 0xCA, 0x03},  // 90 of 1, 10 of 3 at the end of the line
+    {0xCA, 0x03, 0xFF, 0x04, 0xDB, 0x04},  // and 10 of 3 again: runs stop at a line's end
+    {},                                    // 100 single pixels below 192: the pixels themselves
 };
 
 Bytes ExpectedPicture13() {
@@ -61,11 +59,11 @@ Bytes ExpectedPicture13() {
   h[1] = 5;
   h[2] = 1;
   h[3] = 8;
-  h[8] = 99;   // Xmax
-  h[10] = 7;   // Ymax
-  h[65] = 1;   // planes
-  h[66] = 100; // bytes per line
-  h[68] = 1;   // palette type
+  h[8] = 99;    // Xmax
+  h[10] = 7;    // Ymax
+  h[65] = 1;    // planes
+  h[66] = 100;  // bytes per line
+  h[68] = 1;    // palette type
   Bytes file = h;
   for (int row = 0; row < gfxtest::kPcxFixtureRows; ++row) {
     const Bytes line = kLines[row].empty() ? gfxtest::PcxFixtureRow(row) : kLines[row];
@@ -167,7 +165,8 @@ class ReadBack : public ::testing::TestWithParam<uint8_t> {};
 
 TEST_P(ReadBack, ImageMagickSeesThePicturesPixelsInItsPalette) {
   gfxtest::BootGraphics();
-  if (!ImageMagickHere()) GTEST_SKIP() << "ImageMagick's convert is not installed (Debian package imagemagick)";
+  if (!ImageMagickHere())
+    GTEST_SKIP() << "ImageMagick's convert is not installed (Debian package imagemagick)";
   const uint8_t k = GetParam();
   SavePictureAsPcx(k);
   const std::string pcx = Path("qv10-0" + std::to_string(k) + ".pcx"), ppm = Path("back.ppm");
@@ -186,7 +185,9 @@ TEST_P(ReadBack, ImageMagickSeesThePicturesPixelsInItsPalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ReadBack, ::testing::Values(uint8_t{17}, uint8_t{20}),
-                         [](const ::testing::TestParamInfo<uint8_t>& p) { return "picture" + std::to_string(p.param); });
+                         [](const ::testing::TestParamInfo<uint8_t>& p) {
+                           return "picture" + std::to_string(p.param);
+                         });
 
 // ---------------------------------------------------------------------------
 // Failures: the program stops with the error, the earlier file stays as it was and the

@@ -1,5 +1,4 @@
-// Pictures on the screen in their three ways, the wait after a shown picture, the intro,
-// and the button images, over a fixture picture file.
+// Pictures in their three ways, the wait after a picture, the intro, and the button images.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -175,7 +174,8 @@ TEST(PicturesWhileDrawn, TheCentredWayKeepsThePaletteBlackUntilThePictureIsCompl
   gfxtest::FillVideo(m, 9);
   gfxtest::Host().OnClose([](plat::Machine& mm) {
     // The screen was blanked and the first piece drawn: 32,768 pixels of the picture.
-    std::fprintf(stderr, "lit=%d picture=%d\n", gfxtest::LitDacEntries(mm), int(BytesNot(mm, 0, 0, 307200) > 30000));
+    std::fprintf(stderr, "lit=%d picture=%d\n", gfxtest::LitDacEntries(mm),
+                 int(BytesNot(mm, 0, 0, 307200) > 30000));
   });
   EXPECT_EXIT(ShowPicture(4, 0, 0), ::testing::ExitedWithCode(100), "lit=0 picture=1");
 }

@@ -1,5 +1,4 @@
-// The software pointer: its sprite, the save-under, clipping at the screen's edges, and
-// following the mouse.
+// The software pointer: its sprite, the save-under, clipping at the screen's edges, following the mouse.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -112,27 +112,35 @@ plat::Machine& BootGraphics(const std::string* pictureFile) {
 // Fixture pictures.
 
 std::vector<uint8_t> PcxFixtureRow(int row) {
-  std::vector<uint8_t> r(100);
-  auto fill = [&](int from, int to, uint8_t v) {
-    for (int x = from; x < to; ++x) r[x] = v;
+  struct Run {
+    int count;
+    uint8_t value;
   };
-  switch (row) {
-    case 0: fill(0, 100, 5); break;                               // 63 + 37 of one value
-    case 1: r[0] = 200; fill(1, 100, 5); break;                   // a single 200 needs a count
-    case 2: r[0] = 191; fill(1, 100, 7); break;                   // a single 191 does not
-    case 3: fill(0, 2, 5); fill(2, 100, 9); break;                // two of a value
-    case 4: r[0] = 192; fill(1, 100, 255); break;                 // the first count value, alone
-    case 5: fill(0, 90, 1); fill(90, 100, 3); break;              // ends in the value that
-    case 6: fill(0, 10, 3); fill(10, 100, 4); break;              // the next row starts with
-    default:
-      for (int x = 0; x < 100; ++x) r[x] = static_cast<uint8_t>(x % 2 == 0 ? 0 : 1 + x % 190);
+  // clang-format off
+  static const std::vector<Run> kRows[kPcxFixtureRows - 1] = {
+      {{100, 5}},             // 63 + 37 of one value
+      {{1, 200}, {99, 5}},    // a single 200 needs a count
+      {{1, 191}, {99, 7}},    // a single 191 does not
+      {{2, 5}, {98, 9}},      // two of a value
+      {{1, 192}, {99, 255}},  // the first value that reads as a count, alone
+      {{90, 1}, {10, 3}},     // ends in the value
+      {{10, 3}, {90, 4}},     // that the next row starts with
+  };
+  // clang-format on
+  std::vector<uint8_t> r;
+  if (row < kPcxFixtureRows - 1) {
+    for (const Run& run : kRows[row]) r.insert(r.end(), run.count, run.value);
+  } else {
+    // The last row: 100 single pixels, all below 192.
+    for (int x = 0; x < 100; ++x) r.push_back(static_cast<uint8_t>(x % 2 == 0 ? 0 : 1 + x % 190));
   }
   return r;
 }
 
 namespace {
 
-Picture MakePicture(uint8_t k, uint16_t width, uint16_t height, uint8_t (*pixel)(uint32_t, uint32_t, uint8_t)) {
+Picture MakePicture(uint8_t k, uint16_t width, uint16_t height,
+                    uint8_t (*pixel)(uint32_t, uint32_t, uint8_t)) {
   Picture p{k, width, height, {}, {}};
   // A cycle of 251 bytes: entries differ far apart and the header still packs small.
   for (int j = 0; j < 768; ++j) p.palette[j] = static_cast<uint8_t>(((j % 251) * 53 + 7 * k) & 255);
@@ -146,8 +154,10 @@ Picture MakePicture(uint8_t k, uint16_t width, uint16_t height, uint8_t (*pixel)
 std::map<uint8_t, Picture> MakePictures() {
   std::map<uint8_t, Picture> all;
   auto add = [&](Picture p) { all.emplace(p.k, std::move(p)); };
-  add(MakePicture(4, 320, 200, [](uint32_t x, uint32_t y, uint8_t k) { return uint8_t((x + y / 16 + k) & 255); }));
-  add(MakePicture(13, 100, kPcxFixtureRows, [](uint32_t x, uint32_t y, uint8_t) { return PcxFixtureRow(int(y))[x]; }));
+  add(MakePicture(4, 320, 200,
+                  [](uint32_t x, uint32_t y, uint8_t k) { return uint8_t((x + y / 16 + k) & 255); }));
+  add(MakePicture(13, 100, kPcxFixtureRows,
+                  [](uint32_t x, uint32_t y, uint8_t) { return PcxFixtureRow(int(y))[x]; }));
   add(MakePicture(14, 256, 128, [](uint32_t x, uint32_t y, uint8_t) { return uint8_t((x + y) & 255); }));
   add(MakePicture(17, 257, 256, [](uint32_t x, uint32_t y, uint8_t) { return uint8_t((x / 32 + y) & 255); }));
   // The first two pieces and the last of picture 19 have little room: one colour there.
@@ -155,14 +165,17 @@ std::map<uint8_t, Picture> MakePictures() {
     const uint32_t i = y * 640 + x;
     return i < 2 * 32768 || i >= 9 * 32768 ? k : uint8_t((x / 64 + y / 32 + k) & 255);
   }));
-  add(MakePicture(20, 640, 480, [](uint32_t x, uint32_t y, uint8_t k) { return uint8_t((x + y / 16 + k) & 255); }));
-  add(MakePicture(21, 640, 480, [](uint32_t x, uint32_t y, uint8_t k) { return uint8_t((x / 2 + y / 8 + k) & 255); }));
+  add(MakePicture(20, 640, 480,
+                  [](uint32_t x, uint32_t y, uint8_t k) { return uint8_t((x + y / 16 + k) & 255); }));
+  add(MakePicture(21, 640, 480,
+                  [](uint32_t x, uint32_t y, uint8_t k) { return uint8_t((x / 2 + y / 8 + k) & 255); }));
   for (uint8_t n = 1; n <= 12; ++n) {
     const uint8_t k = static_cast<uint8_t>(21 + n);
     // Icon 12 fills its 6,200-byte block exactly.
     const uint16_t w = n == 12 ? 100 : static_cast<uint16_t>(16 + 2 * n);
     const uint16_t h = n == 12 ? 62 : static_cast<uint16_t>(8 + n);
-    add(MakePicture(k, w, h, [](uint32_t x, uint32_t y, uint8_t kk) { return uint8_t((x + 3 * y + 7 * kk) | 1); }));
+    add(MakePicture(k, w, h,
+                    [](uint32_t x, uint32_t y, uint8_t kk) { return uint8_t((x + 3 * y + 7 * kk) | 1); }));
   }
   return all;
 }

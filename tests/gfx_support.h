@@ -1,5 +1,4 @@
-// In-process tests of the graphical presentation: a test host with a virtual clock, the
-// machine booted as gfxread, and a fixture picture file with a few known pictures.
+// In-process gfx tests: a test host with a virtual clock, the gfxread machine, fixture pictures.
 #pragma once
 
 #include <array>

@@ -22,6 +22,19 @@ std::string BinDir() {
   return d ? d : QV_BIN_DIR_DEFAULT;
 }
 
+std::string IssueDir() {
+  const char* d = std::getenv("QV_ISSUE_DIR");
+  return d ? d : QV_ISSUE_DIR_DEFAULT;
+}
+
+void CopySampleIssue(const std::string& dir) {
+  for (const char* name : {"/qv#10.txt", "/qv#10.pic"}) {
+    const std::string bytes = ReadFile(IssueDir() + name);
+    if (bytes.empty()) throw std::runtime_error("the sample issue is not built: " + IssueDir() + name);
+    WriteFile(dir + name, bytes);
+  }
+}
+
 std::string SourceDir() {
   const char* d = std::getenv("QV_SOURCE_DIR");
   return d ? d : QV_SOURCE_DIR_DEFAULT;

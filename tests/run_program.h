@@ -22,6 +22,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 std::string MakeTempDir(const std::string& tag);
 
 std::string BinDir();
+// The folder of the built sample issue (QV_ISSUE_DIR overrides it).
+std::string IssueDir();
+// Copies the sample issue's two data files into dir.
+void CopySampleIssue(const std::string& dir);
 std::string SourceDir();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

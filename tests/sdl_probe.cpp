@@ -75,8 +75,11 @@ int main(int argc, char** argv) {
   uint16_t lastButtons = 0, lastX = 0xFFFF, lastY = 0xFFFF, heldX = 0, heldY = 0, held = 0;
   for (;;) {
     if (dos::KeyPressed()) {
+      // The reader reads only the ASCII byte of a plain key; the scan code that came
+      // with it is read from the buffer itself.
+      const uint8_t scan = m.keys.empty() ? 0xFF : m.keys.front().scan;
       const uint8_t key = dos::ReadKey();
-      const uint8_t ext = key == 0 ? dos::ReadKey() : 0;
+      const uint8_t ext = key == 0 ? dos::ReadKey() : scan;
       Report("key " + Hex2(key) + " " + Hex2(ext));
       if (key == 'p') {
         SetLevels(probe::kBandIndex[0], probe::kChangedLevels);

@@ -3,6 +3,7 @@
 #include "tests/services_support.h"
 
 #include <dirent.h>
+#include <png.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -141,6 +142,21 @@ int ShotAttribute(const Issue& issue, const std::string& shot, int column, int r
   const std::string line = ShotRow(issue, shot, ".attr", row);
   if (line.size() < static_cast<size_t>(column) * 2) return -1;
   return std::stoi(line.substr(static_cast<size_t>(column - 1) * 2, 2), nullptr, 16);
+}
+
+std::vector<uint8_t> ShotPixels(const Issue& issue, const std::string& shot) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  const std::string path = issue.Shot(shot + ".png");
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (image.width != 640 || image.height != 480 ||
+      !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return {};
+  }
+  return pixels;
 }
 
 std::string ShellProbe() { return qvtest::BinDir() + "/services_shell_probe"; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/run_program.h"
 
@@ -42,6 +43,9 @@ qvtest::RunResult RunReader(const Issue& issue, const std::string& program, cons
 std::string ShotRow(const Issue& issue, const std::string& shot, const char* extension, int row);
 // The attribute byte of a cell in a text shot, or -1 when the shot is missing.
 int ShotAttribute(const Issue& issue, const std::string& shot, int column, int row);
+
+// The 640 x 480 RGB pixels of a graphics shot, 3 bytes each; empty when it cannot be read.
+std::vector<uint8_t> ShotPixels(const Issue& issue, const std::string& shot);
 
 // The probe that stands in for the command interpreter: it appends one line to
 // "shell-ran.txt" in its current folder with its argument count, and exits with code 3.

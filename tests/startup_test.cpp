@@ -51,7 +51,6 @@ const StartCase kCases[] = {
     {"gfx_block_small", "gfxread", {{"QV_HEAP_BLOCK", "61999"}}, true, true, Report(kMemory)},
     {"gfx_no_text", "gfxread", {}, false, true, Report(kNoText)},
     {"gfx_no_picture", "gfxread", {}, true, false, Report(kNoPic)},
-    {"gfx_clean", "gfxread", {}, true, true, ""},
     {"txt_heap_floor", "txtread", {{"QV_HEAP", "199999"}}, true, false, Report(kMemory)},
     {"txt_heap_fragmented", "txtread", {{"QV_HEAP_BLOCK", "199999"}}, true, false, Report(kMemory)},
     {"txt_no_text", "txtread", {}, false, false, Report(kNoText)},

@@ -154,6 +154,26 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     if (!ReadWholeFile(sourceDir + "/" + poolName, &source, error)) return false;
     if (!ParseSectionPool(source, poolName, &built->pools[static_cast<size_t>(s - 1)], error)) return false;
   }
+  // Paragraphs that a pool borrows from another section's pool or theme.
+  for (int s = 1; s <= kSectionCount; ++s) {
+    SectionPool& pool = built->pools[static_cast<size_t>(s - 1)];
+    std::vector<ArticlePool*> all{&pool.general};
+    for (auto& theme : pool.themes) all.push_back(&theme.second);
+    for (ArticlePool* p : all) {
+      for (const std::string& source : p->style.borrow) {
+        const int from = std::atoi(source.c_str());
+        const size_t space = source.find(' ');
+        const std::string key = space == std::string::npos ? std::string() : source.substr(space + 1);
+        const SectionPool& lender = built->pools[static_cast<size_t>(from - 1)];
+        if (!key.empty() && !lender.Has(key)) {
+          *error = p->where + ": borrows from \"" + source + "\", a theme that pool " + std::to_string(from) + " has not";
+          return false;
+        }
+        const ArticlePool& other = key.empty() ? lender.general : lender.For("", key);
+        p->borrowed.insert(p->borrowed.end(), other.body.begin(), other.body.end());
+      }
+    }
+  }
   for (const ArticleSlot& slot : slots) {
     if (!slot.entry->theme.empty() && !built->pools[static_cast<size_t>(slot.section - 1)].Has(slot.entry->theme)) {
       *error = built->menus[static_cast<size_t>(slot.section - 1)].where + ":" + std::to_string(slot.entry->sourceLine) +

@@ -91,16 +91,16 @@ int Report(const std::string& sourceDir) {
   std::string error;
   qvbuild::BuiltTexts built;
   if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
-  std::printf("chunk\tpacked\tbudget\tspare\tunpacked\tratio\tsource\n");
+  std::printf("chunk\tpacked\tbudget\tspare\tunpacked\tratio\tsource\tnote\n");
   size_t packed = 0, budget = 0;
   for (int n = 1; n <= kChunkCount; ++n) {
     const auto& c = built.chunks[n];
     packed += c.packed.size();
     budget += PackedSize[n];
-    std::printf("%d\t%zu\t%u\t%ld\t%zu\t%.3f\t%s\n", n, c.packed.size(), PackedSize[n],
+    std::printf("%d\t%zu\t%u\t%ld\t%zu\t%.3f\t%s\t%s\n", n, c.packed.size(), PackedSize[n],
                 static_cast<long>(PackedSize[n]) - static_cast<long>(c.packed.size()), c.text.size(),
                 c.text.empty() ? 0.0 : static_cast<double>(c.packed.size()) / static_cast<double>(c.text.size()),
-                c.where.c_str());
+                c.where.c_str(), c.reused ? "a paragraph twice" : "");
   }
   std::printf("total\t%zu\t%zu\n", packed, budget);
   return Lint(built) ? 0 : 1;

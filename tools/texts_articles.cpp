@@ -196,8 +196,9 @@ std::vector<std::string> RatingBlock(const std::vector<std::string>& labels, Ran
 
 // A dungeon map of rooms on a grid, joined by corridors that form a spanning tree and a few
 // loops, as walkthroughs drew them.
-std::vector<std::string> MapBlock(int level, Random* rng) {
-  const int rows = 2 + rng->Below(2), cols = 4 + rng->Below(2);
+std::vector<std::string> MapBlock(int level, Random* rng, int small = 0) {
+  // small > 0 asks for a smaller map: fewer rows first, then fewer rooms a row.
+  const int rows = std::max(1, 2 + rng->Below(2) - small), cols = std::max(2, 4 + rng->Below(2) - std::max(0, small - 1));
   const int cellW = 14, boxW = 10, cellH = 4;
   const int width = cols * cellW, height = rows * cellH - 1;
   std::vector<std::string> grid(static_cast<size_t>(height), std::string(static_cast<size_t>(width), ' '));
@@ -302,21 +303,24 @@ std::vector<std::string> PatternBlock(Random* rng) {
 std::vector<std::string> ChartBlock(const std::vector<std::string>& names, const std::string& title, Random* rng) {
   std::vector<std::string> lines{""};
   if (names.empty()) return lines;
-  std::vector<int> pick(names.size());
+  // The pool lists its names from the weakest to the strongest: the values rise with the
+  // place in the list, give or take a little, and the chart shows the best first.
+  const int total = static_cast<int>(names.size());
+  const int count = std::min(total, 5 + rng->Below(3));
+  std::vector<int> pick(static_cast<size_t>(total));
   std::iota(pick.begin(), pick.end(), 0);
   for (size_t i = pick.size(); i > 1; --i) std::swap(pick[i - 1], pick[static_cast<size_t>(rng->Below(static_cast<int>(i)))]);
-  const int count = std::min<int>(static_cast<int>(pick.size()), 5 + rng->Below(3));
-  std::vector<int> values;
-  for (int i = 0; i < count; ++i) values.push_back(20 + rng->Below(78));
-  std::sort(values.begin(), values.end(), std::greater<int>());
+  pick.resize(static_cast<size_t>(count));
+  std::vector<std::pair<int, int>> rows;  // value, name
+  for (int k : pick) rows.push_back({std::min(99, 12 + (k + 1) * 80 / total + rng->Below(7)), k});
+  std::sort(rows.begin(), rows.end(), std::greater<>());
   lines.push_back(Spaces(kMargin) + kY + (title.empty() ? std::string("M\x82r\x82si eredm\x82nyek (pont, t\x94""bb = jobb)") : title) + kC);
   lines.push_back("");
-  for (int i = 0; i < count; ++i) {
-    std::string row = Spaces(kMargin) + names[static_cast<size_t>(pick[static_cast<size_t>(i)])] + " ";
+  for (const auto& [value, k] : rows) {
+    std::string row = Spaces(kMargin) + names[static_cast<size_t>(k)] + " ";
     row += Run('.', 26 - DrawnWidth(row)) + " ";
-    const int bar = values[static_cast<size_t>(i)] * 36 / 100;
-    row += Run(glyph::kFull, bar) + (values[static_cast<size_t>(i)] % 3 == 0 ? std::string(1, glyph::kHalf) : "");
-    row += " " + std::to_string(values[static_cast<size_t>(i)]);
+    row += Run(glyph::kFull, value * 36 / 100) + (value % 3 == 0 ? std::string(1, glyph::kHalf) : "");
+    row += " " + std::to_string(value);
     lines.push_back(row);
   }
   return lines;
@@ -392,6 +396,28 @@ std::vector<std::string> PaletteBlock(Random* rng) {
   return lines;
 }
 
+// An enlarged sprite, as pixel-art lessons printed a detail: a mirrored figure of shades,
+// each pixel two cells wide.
+std::vector<std::string> SpriteBlock(Random* rng) {
+  static const char* shades[] = {"  ", "\xB0\xB0", "\xB1\xB1", "\xB2\xB2", "\xDB\xDB"};
+  const int half = 6, rows = 10;
+  std::vector<std::string> lines{"", Spaces(kMargin) + kY + "Egy figura nagy\xA1tva, pontr\xA2l pontra" + kC, ""};
+  std::vector<std::vector<int>> px(rows, std::vector<int>(half));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < half; ++c) {
+      const int edge = std::abs(r - rows / 2) + (half - 1 - c);
+      px[r][c] = rng->Below(10) < 7 - edge ? 1 + std::min(3, rng->Below(4) + (edge < 2 ? 1 : 0)) : 0;
+    }
+  for (int r = 0; r < rows; ++r) {
+    std::string row = Spaces(kMargin + 20);
+    for (int c = 0; c < half; ++c) row += shades[px[r][c]];
+    for (int c = half - 1; c >= 0; --c) row += shades[px[r][c]];
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    lines.push_back(row);
+  }
+  return lines;
+}
+
 // A stretch of the code table, as programming columns printed it: code and character.
 std::vector<std::string> AsciiBlock(Random* rng) {
   const int first = 32 + 16 * rng->Below(6);
@@ -412,9 +438,9 @@ std::vector<std::string> AsciiBlock(Random* rng) {
 }
 
 // Level codes, as cheat columns printed them: a code of letters for each level.
-std::vector<std::string> CodesBlock(Random* rng) {
+std::vector<std::string> CodesBlock(Random* rng, int small = 0) {
   std::vector<std::string> lines{"", Spaces(kMargin) + kY + "P\xA0lyak\xA2""dok" + kC, ""};
-  const int levels = 8 + rng->Below(9);
+  const int levels = std::max(2, 8 + rng->Below(9) - 4 * small);
   const char* letters = "ABCDEFGHJKLMNPRSTVXZ";
   for (int i = 1; i <= levels; i += 2) {
     std::string row;
@@ -523,6 +549,16 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
     if (!ParseNotationLine(raw, where, line.number, TextKind::kRunning, &marked, error)) return false;
     style->separator = TrimSpaces(marked.bytes);
     ok = DrawnWidth(style->separator) <= kRuleWidth;
+  } else if (key == "borrow") {
+    style->borrow.clear();
+    std::string item;
+    std::istringstream items(rest);
+    while (std::getline(items, item, ',')) {
+      item = TrimSpaces(item);
+      const int section = std::atoi(item.c_str());
+      if (section < 1 || section > 10) ok = false;
+      if (!item.empty()) style->borrow.push_back(item);
+    }
   } else if (key == "charttitle") {
     style->chartTitle = rest;
   } else if (key == "mix") {
@@ -542,7 +578,7 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
       item = TrimSpaces(item);
       if (item.empty()) continue;
       if (key == "extras" && item != "map" && item != "pattern" && item != "chart" && item != "results" &&
-          item != "codes" && item != "toplist" && item != "palette" && item != "ascii")
+          item != "codes" && item != "toplist" && item != "palette" && item != "ascii" && item != "sprite")
         ok = false;
       list.push_back(item);
     }
@@ -552,7 +588,7 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
   }
   if (!ok) {
     *error = At(where, line.number) + "bad value for \"" + key + "\" (width 30-74, heads and blocks >= 0, " +
-             "box double, single or none, size MIN MAX within 1000-30000, mix yes or no, extras map, pattern, chart, results, codes, toplist, palette, ascii)";
+             "box double, single or none, size MIN MAX within 1000-30000, mix yes or no, borrow N or \"N KEY\", ...; extras map, pattern, chart, results, codes, toplist, palette, ascii, sprite)";
     return false;
   }
   return true;
@@ -733,6 +769,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   usage->close.resize(pool.close.size());
   usage->blocks.resize(pool.blocks.size());
   usage->heads.resize(pool.heads.size());
+  usage->borrowed.resize(pool.borrowed.size());
   const PoolStyle& style = pool.style;
   const int width = style.width;
 
@@ -766,6 +803,10 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   // few paragraphs, blocks and generated tables spread among them, pictures where they fit.
   std::vector<bool> bodyTaken(pool.body.size()), blockTaken(pool.blocks.size()), headTaken(pool.heads.size());
   std::vector<size_t> bodySizes;
+  std::vector<bool> borrowedTaken(pool.borrowed.size());
+  std::vector<size_t> borrowedSizes;
+  for (const std::string& p : pool.borrowed) borrowedSizes.push_back(Bytes(Wrap(p, width, 3)) + 2);
+  bool borrowedHead = false;
   const size_t separatorBytes = style.separator.empty() ? 0 : Centered(style.separator, kPageWidth).size() + 4;
   for (const std::string& p : pool.body) bodySizes.push_back(Bytes(Wrap(p, width, 3)) + 2 + separatorBytes);
   std::vector<int> pictures = request.pictures;
@@ -801,13 +842,36 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   }
   // One generated table, map or listing; false when it no longer fits.
   size_t extrasAdded = 0;
+  std::map<std::string, int> extrasOfKind;
   auto addExtra = [&](size_t turn) {
     const std::string& kind = style.extras[(extraTurn + turn) % style.extras.size()];
+    // Charts, tables and lists say their piece three times at most; maps, codes and
+    // patterns may go on.
+    if (kind != "map" && kind != "codes" && kind != "pattern" && extrasOfKind[kind] >= 3) return false;
     std::vector<std::string> unit;
+    // Maps and codes come smaller when the article has little room left.
+    if (kind == "map" || kind == "codes") {
+      for (int small = 0; small < 4; ++small) {
+        Random trial = rng;
+        unit = kind == "map" ? MapBlock(level, &trial, small) : CodesBlock(&trial, small);
+        unit.push_back("");
+        if (fits(unit) || small == 3) {
+          rng = trial;
+          break;
+        }
+      }
+      if (!fits(unit)) return false;
+      if (kind == "map") ++level;
+      append(unit);
+      ++extrasAdded;
+      ++extrasOfKind[kind];
+      return true;
+    }
     if (kind == "map") unit = MapBlock(level++, &rng);
     else if (kind == "pattern") unit = PatternBlock(&rng);
     else if (kind == "chart") unit = ChartBlock(pool.names, style.chartTitle, &rng);
     else if (kind == "ascii") unit = AsciiBlock(&rng);
+    else if (kind == "sprite") unit = SpriteBlock(&rng);
     else if (kind == "results") unit = ResultsBlock(pool.names, &rng);
     else if (kind == "toplist") unit = ToplistBlock(pool.names, &rng);
     else if (kind == "palette") unit = PaletteBlock(&rng);
@@ -816,6 +880,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     if (!fits(unit)) return false;
     append(unit);
     ++extrasAdded;
+    ++extrasOfKind[kind];
     return true;
   };
   for (int paragraphs = 0;; ++paragraphs) {
@@ -860,12 +925,45 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     const size_t room = request.size - std::min(request.size, fixedSize());
     int p = PickLeastUsed(&usage->body, bodyTaken, &rng, &bodySizes, room);
     if (p < 0 && std::none_of(bodyTaken.begin(), bodyTaken.end(), [](bool t) { return !t; })) {
-      // Every paragraph is in. A section with generated tables goes on with them; one
-      // without starts its paragraphs again.
-      if (!style.extras.empty()) {
-        if (addExtra(extrasAdded)) continue;
-        break;
+      // Every paragraph is in. The article goes on with its blocks while it may have more,
+      // then with generated tables; without either it starts its paragraphs again.
+      if (blocksLeft > 0) {
+        const int b = PickLeastUsed(&usage->blocks, blockTaken, &rng);
+        if (b >= 0) {
+          std::vector<std::string> unit{""};
+          for (const std::string& l : pool.blocks[static_cast<size_t>(b)]) unit.push_back(l);
+          unit.push_back("");
+          blockTaken[static_cast<size_t>(b)] = true;
+          if (fits(unit)) {
+            append(unit);
+            ++usage->blocks[static_cast<size_t>(b)];
+            --blocksLeft;
+          }
+          continue;
+        }
       }
+      // Then with what the pools it borrows from say on the subject.
+      const int q = PickLeastUsed(&usage->borrowed, borrowedTaken, &rng, &borrowedSizes, room);
+      if (q >= 0) {
+        if (!borrowedHead && !pool.heads.empty()) {
+          std::vector<std::string> head = HeadBlock(pool.heads[static_cast<size_t>(rng.Below(static_cast<int>(pool.heads.size())))]);
+          if (fits(head)) append(head);
+          borrowedHead = true;
+        }
+        std::vector<std::string> unit = Wrap(pool.borrowed[static_cast<size_t>(q)], width, 3);
+        unit.push_back("");
+        borrowedTaken[static_cast<size_t>(q)] = true;
+        if (fits(unit)) {
+          append(unit);
+          ++usage->borrowed[static_cast<size_t>(q)];
+        }
+        continue;
+      }
+      bool added = false;
+      for (size_t k = 0; k < style.extras.size() && !added; ++k) added = addExtra(extrasAdded + k);
+      if (added) continue;
+      // What is left the ending's rule and empty lines can take.
+      if (room < 250) break;
       std::fill(bodyTaken.begin(), bodyTaken.end(), false);
       reuse = true;
       p = PickLeastUsed(&usage->body, bodyTaken, &rng, &bodySizes, room);

@@ -21,6 +21,7 @@ struct PoolStyle {
   bool mix = false;        // a theme that also takes the section's own body paragraphs
   std::string chartTitle;  // heading of the chart extra (code-page bytes); a default when empty
   std::string separator;   // a centred line between body paragraphs (code-page bytes), or none
+  std::vector<std::string> borrow;  // pools ("3" or "10 Kódok:") whose body paragraphs follow this one's
 };
 
 // A section's pool: the whole sentences and paragraphs that its generated articles are
@@ -33,6 +34,7 @@ struct ArticlePool {
   std::vector<std::string> names;  // names for result tables and charts
   std::vector<std::string> open, body, close;  // paragraphs
   std::vector<std::vector<std::string>> blocks;  // pre-formatted lines, kept as they are
+  std::vector<std::string> borrowed;  // other pools' body paragraphs, taken when this one's run out
 };
 
 // A section's pool file: the section's own parts and themes, parts whose articles are chosen
@@ -70,7 +72,7 @@ PictureSize LinkedPictureSize(int picture);
 // Tracks how often each pool paragraph was used, so that a section's articles share them out
 // evenly. Articles are generated in catalogue order with one tracker per section.
 struct PoolUsage {
-  std::vector<int> open, body, close, blocks, heads;
+  std::vector<int> open, body, close, blocks, heads, borrowed;
 };
 
 // Lays out the article to exactly request.size bytes. Fails with a message when the pool
