@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -281,6 +280,8 @@ constexpr int64_t kInputCheckUs = 500;
 constexpr int64_t kIdleBlockCapUs = 500000;
 // After the window was closed, the reader has this long to end by itself.
 constexpr int64_t kQuitGraceUs = 1000000;
+// The longest that input waits for a program to read a change of the buttons.
+constexpr int64_t kHoldInputUs = 50000;
 
 int64_t MonotonicMicros() {
   timespec ts{};
@@ -370,7 +371,8 @@ class SdlHost final : public Host {
   std::vector<uint8_t> shown_, look_, scratch_;
   sdl::TextDependence depends_;
   uint16_t buttons_ = 0;
-  bool buttonsChanged_ = false;  // in this pump
+  bool holdInput_ = false;  // the buttons changed; the program has not read them yet
+  int64_t holdSinceUs_ = 0;
   int idleRun_ = 0;
   int64_t idleSinceUs_ = 0;
   int64_t lastInputCheckUs_ = 0;
@@ -510,10 +512,7 @@ void SdlHost::EmergencyRestore() {
 bool SdlHost::Pump(Machine& m) {
   bool changed = false;
   SDL_Event e;
-  buttonsChanged_ = false;
-  // A press and its release in one batch would cancel out before the program polls the
-  // buttons (a quick tap): after a change of the buttons the rest waits for the next pump.
-  while (!buttonsChanged_ && SDL_PollEvent(&e)) changed |= Handle(m, e);
+  while (!holdInput_ && SDL_PollEvent(&e)) changed |= Handle(m, e);
   lastInputCheckUs_ = MonotonicMicros();
   return changed;
 }
@@ -609,7 +608,6 @@ bool SdlHost::PointerAt(Machine& m, int wx, int wy) {
 }
 
 bool SdlHost::Button(Machine& m, uint8_t button, bool down) {
-  fprintf(stderr, "button %d %d at %lld\n", button, down, (long long)MonotonicMicros());
   uint16_t bit = 0;
   if (button == SDL_BUTTON_LEFT) bit = 1;
   if (button == SDL_BUTTON_RIGHT) bit = 2;
@@ -617,7 +615,10 @@ bool SdlHost::Button(Machine& m, uint8_t button, bool down) {
   buttons_ = static_cast<uint16_t>(down ? (buttons_ | bit) : (buttons_ & ~bit));
   if (!m.mouse.installed || m.mouse.buttons == buttons_) return false;
   m.mouse.buttons = buttons_;
-  buttonsChanged_ = true;
+  // A press and its release in one batch would cancel out before the program polls the
+  // buttons (a quick tap): the rest of the input waits until the program has read them.
+  holdInput_ = true;
+  holdSinceUs_ = MonotonicMicros();
   return true;
 }
 
@@ -754,19 +755,26 @@ void SdlHost::Block(Machine& m, int64_t untilUs, bool stopOnInput) {
     if (now >= untilUs || (quitRequested_ && !childRunning_)) return;
     const int64_t wake = std::min(untilUs, NextDueUs(m, now));
     const int timeout = static_cast<int>(std::clamp<int64_t>((wake - now + 999) / 1000, 0, 1000));
+    if (holdInput_) {
+      // The buttons changed and the program has not looked yet: a delay runs on without
+      // taking input, as the driver's state stands still for a program that does not poll.
+      if (stopOnInput) return;
+      SDL_Delay(static_cast<uint32_t>(timeout));
+      PresentIfDue(m, MonotonicMicros());
+      continue;
+    }
     SDL_Event e;
     bool changed = false;
     if (SDL_WaitEventTimeout(&e, timeout)) {
-      buttonsChanged_ = false;
       changed = Handle(m, e);
-      if (!buttonsChanged_) changed |= Pump(m);
+      changed |= Pump(m);
     }
     if (changed && stopOnInput) return;
     PresentIfDue(m, MonotonicMicros());
   }
 }
 
-void SdlHost::Query(Machine& m, QueryKind) {
+void SdlHost::Query(Machine& m, QueryKind kind) {
   const int64_t now = MonotonicMicros();
   if (!open_) {
     // Before the first mode set there is no window, only the idle rule.
@@ -777,6 +785,13 @@ void SdlHost::Query(Machine& m, QueryKind) {
     return;
   }
   if (quitRequested_ && now - quitAtUs_ > kQuitGraceUs) EndRun(0, "");
+  if (holdInput_) {
+    // This query reads the changed buttons; a program that does not read the mouse
+    // releases the hold after a while.
+    if (kind == QueryKind::kMouse || now - holdSinceUs_ > kHoldInputUs) holdInput_ = false;
+    idleRun_ = 0;
+    return;
+  }
   if (now - lastInputCheckUs_ >= kInputCheckUs && Pump(m)) {
     idleRun_ = 0;
     return;
@@ -801,6 +816,7 @@ void SdlHost::WaitForKey(Machine& m) {
     return;
   }
   idleRun_ = 0;
+  holdInput_ = false;  // a program that waits for a key does not read the buttons
   while (m.keys.empty()) {
     // A reader that waits for a key after the window was closed will not end by itself.
     if (quitRequested_) EndRun(0, "");

@@ -333,11 +333,16 @@ void SetGraphicsMode(Machine& m, bool keepMemory) {
   for (int i = 0; i < 16; ++i) m.attributePalette[i] = static_cast<uint8_t>(i);
   m.windowStart = 0;
   ZeroScratch(m);
+  m.scratchTouched = false;
 }
 
 void SetWindowPosition(Machine& m, uint16_t position) {
+  // Only a window that reached past video memory can have written into the scratch
+  // area, so only leaving such a window needs it cleared (a 64 KB fill on every bank
+  // switch would cost more than the drawing).
+  if (m.scratchTouched) ZeroScratch(m);
   m.windowStart = uint32_t{position} * m.settings.granularityKb * 1024u;
-  ZeroScratch(m);
+  m.scratchTouched = uint64_t{m.windowStart} + dos::kWindowSize > dos::kVideoMemorySize;
 }
 
 uint8_t* WindowBytes(Machine& m) {

@@ -106,6 +106,7 @@ struct Machine {
   Console console;
   std::vector<uint8_t> frame;          // kVideoMemorySize + one window of scratch
   uint32_t windowStart = 0;            // byte offset of window A in video memory
+  bool scratchTouched = false;         // the window reaches the scratch area past video memory
   Dac dac;
   std::array<uint8_t, 16> attributePalette{};  // text colour -> DAC entry
 

@@ -16,7 +16,8 @@ constexpr uint16_t kCursorVisible = 0x0506;  // scan lines 5 to 6
 constexpr uint16_t kCursorHidden = 0x2607;
 
 // "Obi van, Kenobi! Nincs elég memória a COMMAND.COM futtatásához!" in code page 437.
-constexpr char kNoMemoryMessage[] = "Obi van, Kenobi! Nincs el\x82g mem\xA2ria a COMMAND.COM futtat\xA0s\xA0hoz!";
+constexpr char kNoMemoryMessage[] =
+    "Obi van, Kenobi! Nincs el\x82g mem\xA2ria a COMMAND.COM futtat\xA0s\xA0hoz!";
 constexpr char kNoInterpreterMessage[] = "De az is lehet, hogy nincs COMMAND.COM...";
 
 // The interpreter that COMSPEC names, as it stands. A system without COMSPEC has the

@@ -49,9 +49,11 @@ void WriteTextFile(const std::string& name, uint32_t length) {
   // name cannot make the save write through it into another file.
   dos::FileRemove(newName.c_str());
   dos::FileHandle file = dos::kNoFile;
-  if (const int error = dos::FileCreate(newName.c_str(), &file); error != 0) AbandonSave(newName, dos::kNoFile, error);
+  if (const int error = dos::FileCreate(newName.c_str(), &file); error != 0)
+    AbandonSave(newName, dos::kNoFile, error);
   uint32_t done = 0;
-  if (const int error = dos::FileWrite(file, TextBuffer, length, &done); error != 0) AbandonSave(newName, file, error);
+  if (const int error = dos::FileWrite(file, TextBuffer, length, &done); error != 0)
+    AbandonSave(newName, file, error);
   if (done < length) AbandonSave(newName, file, dos::kShortWrite);
   if (const int error = dos::FileClose(file); error != 0) AbandonSave(newName, dos::kNoFile, error);
   if (const int error = dos::FileRename(newName.c_str(), name.c_str()); error != 0) {

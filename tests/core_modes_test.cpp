@@ -3,6 +3,7 @@
 // the mode loop, the pager's drawing and the bounds that hostile data must not cross.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,6 +149,8 @@ const KeyRow kKeyRows[] = {
 };
 
 TEST_F(CoreModes, KeyMapOfTheListAndThePager) {
+  // F10 starts the DOS shell at once: an interpreter that ends at once stands in.
+  ::setenv("COMSPEC", "/bin/true", 1);
   for (bool pager : {false, true}) {
     for (const KeyRow& r : kKeyRows) {
       ClearCommandFlags();
@@ -164,8 +167,10 @@ TEST_F(CoreModes, KeyMapOfTheListAndThePager) {
       EXPECT_EQ(std::memcmp(&Reader.flags, &expected, sizeof expected), 0) << r.key << (pager ? " in the pager" : "");
       EXPECT_EQ(Reader.lastKey, r.lastKey) << r.key;
       EXPECT_EQ(Reader.pointerArmed, 0) << r.key;
-      // Only the list's key reader clears the redraw request.
-      EXPECT_EQ(Reader.redrawRequest, pager ? 3 : 0) << r.key;
+      // Only the list's key reader clears the redraw request; the shell asks for the
+      // whole screen afterwards.
+      const bool shell = r.lastKey == 68;
+      EXPECT_EQ(Reader.redrawRequest, pager || shell ? 3 : 0) << r.key;
     }
   }
   // An extended key without a command (F3) is read and ignored.

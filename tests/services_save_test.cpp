@@ -27,7 +27,7 @@ constexpr int kSaveOn = 0x9B, kSaveOff = 0x1B;  // blinking light cyan / light c
 std::string Shot(const char* name) { return std::string("wait 300\nshot ") + name + "\n"; }
 
 bool IsFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -40,7 +40,11 @@ TEST(TestIssue, TextsAndTheirUnpackingAgree) {
   }
   // Markup and both links are in article 1, so a saved copy must carry them.
   const std::string a1 = svtest::ChunkText(20);
-  for (const char* b : {"\xF4", "\xF5", "\xAB", "\xE8", "\xEF", "\x07", "\x1A", "\xF9" "13", "\xF9" "04"}) {
+  for (const char* b : {"\xF4", "\xF5", "\xAB", "\xE8", "\xEF", "\x07", "\x1A",
+                        "\xF9"
+                        "13",
+                        "\xF9"
+                        "04"}) {
     EXPECT_NE(a1.find(b), std::string::npos) << "markup byte " << +static_cast<uint8_t>(b[0]);
   }
 }
@@ -55,9 +59,10 @@ TEST(TextSave, FromTheListWritesTheChunksAndKeepsSaveModeOn) {
   // A leftover link under the new file's name must not be written through.
   WriteFile(issue.In("victim"), "untouched");
   ASSERT_EQ(::symlink("victim", issue.In(".qv10cikk.001.tmp").c_str()), 0);
-  const auto r = svtest::RunReader(issue, "txtread",
-                                   kTextToList + "key F2\nkey Enter\n" + Shot("once") + "key Enter\n" +
-                                       Shot("twice") + "key Down\nkey Enter\n" + Shot("next") + kTextQuitFromList);
+  const auto r =
+      svtest::RunReader(issue, "txtread",
+                        kTextToList + "key F2\nkey Enter\n" + Shot("once") + "key Enter\n" + Shot("twice") +
+                            "key Down\nkey Enter\n" + Shot("next") + kTextQuitFromList);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFile(issue.In("qv10cikk.001")), svtest::UnpackFromArchive(20));
   EXPECT_EQ(ReadFile(issue.In("qv10cikk.002")), svtest::UnpackFromArchive(21));
@@ -76,9 +81,9 @@ TEST(TextSave, FromTheArticleViewSavesOnceAndTurnsSaveModeOff) {
   // F2 in the article saves it at once; back in the list Enter then opens article 2
   // instead of saving it.
   const auto r = svtest::RunReader(issue, "txtread",
-                                   kTextToList + "key Enter\n" + Shot("article") + "key F2\n" + Shot("saved") +
-                                       "key Esc\nkey Down\nkey Enter\n" + Shot("opened") + "key Esc\n" +
-                                       kTextQuitFromList,
+                                   kTextToList + "key Enter\n" + Shot("article") + "key F2\n" +
+                                       Shot("saved") + "key Esc\nkey Down\nkey Enter\n" + Shot("opened") +
+                                       "key Esc\n" + kTextQuitFromList,
                                    env);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFile(issue.In("qv10cikk.001")), svtest::UnpackFromArchive(20));
@@ -90,9 +95,9 @@ TEST(TextSave, FromTheArticleViewSavesOnceAndTurnsSaveModeOff) {
 
 TEST(TextSave, InHelpTheArticleUnderTheListCursorIsSaved) {
   const Issue issue = svtest::MakeIssue("txt-help", false);
-  const auto r = svtest::RunReader(issue, "txtread",
-                                   kTextToList + "key F1\n" + Shot("help") + "key F2\n" + Shot("saved") +
-                                       "key Esc\n" + kTextQuitFromList);
+  const auto r = svtest::RunReader(
+      issue, "txtread",
+      kTextToList + "key F1\n" + Shot("help") + "key F2\n" + Shot("saved") + "key Esc\n" + kTextQuitFromList);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFile(issue.In("qv10cikk.001")), svtest::UnpackFromArchive(20));
   EXPECT_EQ(svtest::FolderListing(issue.work), "qv#10.txt qv10cikk.001");
@@ -102,9 +107,9 @@ TEST(TextSave, InHelpTheArticleUnderTheListCursorIsSaved) {
 TEST(TextSave, APictureEntrySavesNothingAndLeavesSaveModeOn) {
   const Issue issue = svtest::MakeIssue("txt-picture", false);
   // Down, Down: from article 2 past the heading to entry 5, a picture.
-  const auto r = svtest::RunReader(issue, "txtread",
-                                   kTextToList + "key F2\nkey Down\nkey Down\nkey Enter\n" + Shot("picture") +
-                                       kTextQuitFromList);
+  const auto r = svtest::RunReader(
+      issue, "txtread",
+      kTextToList + "key F2\nkey Down\nkey Down\nkey Enter\n" + Shot("picture") + kTextQuitFromList);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(svtest::FolderListing(issue.work), "qv#10.txt");
   EXPECT_EQ(svtest::ShotAttribute(issue, "picture", kSaveColumn, kSaveRow), kSaveOn);
@@ -176,11 +181,13 @@ class TextSaveFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(TextSaveFailure, StopsWithTheErrorAndKeepsTheEarlierFile) {
   const FailureCase& c = GetParam();
-  if (c.needsPermissions && ::geteuid() == 0) GTEST_SKIP() << "root may write whatever the permission bits say";
+  if (c.needsPermissions && ::geteuid() == 0)
+    GTEST_SKIP() << "root may write whatever the permission bits say";
   const Issue issue = svtest::MakeIssue(std::string("txt-fail-") + c.name, false);
   c.prepare(issue);
   const std::string before = svtest::FolderListing(issue.work);
-  const auto r = svtest::RunReader(issue, "txtread", kTextToList + "key F2\nkey Enter\n" + Shot("after"), c.env);
+  const auto r =
+      svtest::RunReader(issue, "txtread", kTextToList + "key F2\nkey Enter\n" + Shot("after"), c.env);
   ::chmod(issue.work.c_str(), 0755);
   EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
   EXPECT_NE(r.err.find("I/O error " + std::to_string(c.exitCode)), std::string::npos) << r.err;
@@ -216,20 +223,6 @@ INSTANTIATE_TEST_SUITE_P(
 const std::string kGfxToMenu = "key Enter\nkey Enter\n";
 const std::string kGfxToList = kGfxToMenu + "key Enter\n";
 
-// Whether gfxread runs its reader yet: its main menu takes a shot.
-bool GfxReaderRuns() {
-  static const bool runs = [] {
-    const Issue issue = svtest::MakeIssue("gfx-probe", true);
-    svtest::RunReader(issue, "gfxread", kGfxToMenu + Shot("menu") + "key Esc\n");
-    return FileExists(issue.Shot("menu.png"));
-  }();
-  return runs;
-}
-
-#define REQUIRE_GFX_READER()                                                                \
-  if (!GfxReaderRuns()) GTEST_SKIP() << "gfxread still ends right after its start-up: its " \
-                                        "reader is not wired to main() yet"
-
 uint16_t Word(const std::string& bytes, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
 }
@@ -244,17 +237,18 @@ void ExpectPcx(const std::string& bytes, uint16_t w, uint16_t h) {
 }
 
 TEST(GfxSave, AnArticleFromTheListWritesItsTextAndOnePcxPerLink) {
-  REQUIRE_GFX_READER();
   const Issue issue = svtest::MakeIssue("gfx-article", true);
-  const auto r = svtest::RunReader(issue, "gfxread", kGfxToList + "key F2\nkey Enter\n" + Shot("saved") +
-                                                         "key Down\nkey Enter\n" + Shot("next") + "key Esc\nkey Esc\n");
+  const auto r = svtest::RunReader(issue, "gfxread",
+                                   kGfxToList + "key F2\nkey Enter\n" + Shot("saved") +
+                                       "key Down\nkey Enter\n" + Shot("next") + "key Esc\nkey Esc\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFile(issue.In("qv10cikk.001")), svtest::UnpackFromArchive(20));
   // The save mode stayed on: the second Enter saved article 2 as well.
   EXPECT_EQ(ReadFile(issue.In("qv10cikk.002")), svtest::UnpackFromArchive(21));
   ExpectPcx(ReadFile(issue.In("qv10-013.pcx")), 100, 8);
   ExpectPcx(ReadFile(issue.In("qv10-004.pcx")), 320, 200);
-  EXPECT_EQ(svtest::FolderListing(issue.work), "qv#10.pic qv#10.txt qv10-004.pcx qv10-013.pcx qv10cikk.001 qv10cikk.002");
+  EXPECT_EQ(svtest::FolderListing(issue.work),
+            "qv#10.pic qv#10.txt qv10-004.pcx qv10-013.pcx qv10cikk.001 qv10cikk.002");
 }
 
 // The exports follow the links in text order: with room for the text and the first
@@ -270,9 +264,9 @@ struct OrderCase {
 class GfxSaveOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(GfxSaveOrder, PicturesAreExportedInTheOrderOfTheLinks) {
-  REQUIRE_GFX_READER();
   const OrderCase& c = GetParam();
-  const std::string script = kGfxToList + c.keys + "key F2\nkey Enter\n" + Shot("saved") + "key Esc\nkey Esc\n";
+  const std::string script =
+      kGfxToList + c.keys + "key F2\nkey Enter\n" + Shot("saved") + "key Esc\nkey Esc\n";
   // A full run tells the sizes of the exports.
   const Issue full = svtest::MakeIssue(std::string("gfx-order-full-") + c.name, true);
   ASSERT_EQ(svtest::RunReader(full, "gfxread", script).exitCode, 0);
@@ -289,12 +283,13 @@ TEST_P(GfxSaveOrder, PicturesAreExportedInTheOrderOfTheLinks) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GfxSaveOrder,
                          ::testing::Values(OrderCase{"article1", "", 20, "qv10-013.pcx", "qv10-004.pcx"},
-                                           OrderCase{"article2", "key Down\n", 21, "qv10-004.pcx", "qv10-013.pcx"}),
+                                           OrderCase{"article2", "key Down\n", 21, "qv10-004.pcx",
+                                                     "qv10-013.pcx"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(GfxSave, HelpWritesTheHelpTextAndItsPictureOnceAndTurnsSaveModeOff) {
-  REQUIRE_GFX_READER();
-  const std::string script = kGfxToMenu + "key F1\n" + Shot("help") + "key F2\n" + Shot("saved") + "key Esc\nkey Esc\n";
+  const std::string script =
+      kGfxToMenu + "key F1\n" + Shot("help") + "key F2\n" + Shot("saved") + "key Esc\nkey Esc\n";
   const Issue full = svtest::MakeIssue("gfx-help-full", true);
   ASSERT_EQ(svtest::RunReader(full, "gfxread", script).exitCode, 0);
   EXPECT_EQ(ReadFile(full.In("qv10cikk.hlp")), svtest::UnpackFromArchive(9));
@@ -309,20 +304,20 @@ TEST(GfxSave, HelpWritesTheHelpTextAndItsPictureOnceAndTurnsSaveModeOff) {
 }
 
 TEST(GfxSave, APictureEntryWritesOnlyItsPcx) {
-  REQUIRE_GFX_READER();
   const Issue issue = svtest::MakeIssue("gfx-picture", true);
   // Right from entry 2 goes to entry 19; Up twice reaches entry 17, picture 13.
-  const auto r = svtest::RunReader(issue, "gfxread", kGfxToList + "key Right\nkey Up\nkey Up\nkey F2\nkey Enter\n" +
-                                                         Shot("saved") + "key Esc\nkey Esc\n");
+  const auto r = svtest::RunReader(
+      issue, "gfxread",
+      kGfxToList + "key Right\nkey Up\nkey Up\nkey F2\nkey Enter\n" + Shot("saved") + "key Esc\nkey Esc\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ExpectPcx(ReadFile(issue.In("qv10-013.pcx")), 100, 8);
   EXPECT_EQ(svtest::FolderListing(issue.work), "qv#10.pic qv#10.txt qv10-013.pcx");
 }
 
 TEST(GfxSave, FromTheArticleViewSavesOnceAndTurnsSaveModeOff) {
-  REQUIRE_GFX_READER();
   const std::string script = kGfxToList + "key Enter\n" + Shot("article") + "key F2\n" + Shot("saved") +
-                             "key Esc\nkey Down\nkey Enter\n" + Shot("opened") + "key Esc\nkey Esc\nkey Esc\n";
+                             "key Esc\nkey Down\nkey Enter\n" + Shot("opened") +
+                             "key Esc\nkey Esc\nkey Esc\n";
   const Issue full = svtest::MakeIssue("gfx-view-full", true);
   ASSERT_EQ(svtest::RunReader(full, "gfxread", script).exitCode, 0);
   EXPECT_EQ(ReadFile(full.In("qv10cikk.001")), svtest::UnpackFromArchive(20));
@@ -330,14 +325,13 @@ TEST(GfxSave, FromTheArticleViewSavesOnceAndTurnsSaveModeOff) {
   EXPECT_EQ(svtest::FolderListing(full.work), "qv#10.pic qv#10.txt qv10-004.pcx qv10-013.pcx qv10cikk.001");
 
   const Issue issue = svtest::MakeIssue("gfx-view", true);
-  const uint64_t room = UnpackedSize[20] + ReadFile(full.In("qv10-004.pcx")).size() +
-                        ReadFile(full.In("qv10-013.pcx")).size();
+  const uint64_t room =
+      UnpackedSize[20] + ReadFile(full.In("qv10-004.pcx")).size() + ReadFile(full.In("qv10-013.pcx")).size();
   const auto r = svtest::RunReader(issue, "gfxread", script, {{"QV_DISK_FREE", std::to_string(room)}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(GfxSave, ADiskThatFillsKeepsTheEarlierFile) {
-  REQUIRE_GFX_READER();
   const Issue issue = svtest::MakeIssue("gfx-full", true);
   WriteFile(issue.In("qv10cikk.001"), kOld);
   const auto r = svtest::RunReader(issue, "gfxread", kGfxToList + "key F2\nkey Enter\n" + Shot("saved"),

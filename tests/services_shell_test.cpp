@@ -42,7 +42,8 @@ std::string ScreenBesidesTheClock(const Issue& issue, const std::string& shot, i
   for (int row = 1; row <= lastRow; ++row) {
     std::vector<std::string> cells = Cells(svtest::ShotRow(issue, shot, ".txt", row));
     std::string attr = svtest::ShotRow(issue, shot, ".attr", row);
-    if (cells.size() != 80 || attr.size() != 160) return "shot " + shot + " is missing or cut at row " + std::to_string(row);
+    if (cells.size() != 80 || attr.size() != 160)
+      return "shot " + shot + " is missing or cut at row " + std::to_string(row);
     if (row >= 22 && row <= 24) {
       for (int column = 59; column <= 78; ++column) {
         cells[static_cast<size_t>(column - 1)] = "?";
@@ -83,8 +84,8 @@ TEST_P(TextShellRuns, WithAnEmptyCommandLineAndTheReaderComesBackAsItWas) {
   const Issue issue = svtest::MakeIssue(std::string("shell-txt-") + c.name, false);
   // After the shell Enter opens the entry that was highlighted before it: article 2.
   const auto r = svtest::RunReader(issue, "txtread",
-                                   kTextToEntry3 + Shot("before") + "key F10\n" + Shot("after") + "key Enter\n" +
-                                       Shot("opened") + "key Esc\n" + kTextQuitFromList,
+                                   kTextToEntry3 + Shot("before") + "key F10\n" + Shot("after") +
+                                       "key Enter\n" + Shot("opened") + "key Esc\n" + kTextQuitFromList,
                                    WithProbe(c.env));
   // The interpreter's own exit code (3) has no effect on the reader.
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -94,22 +95,22 @@ TEST_P(TextShellRuns, WithAnEmptyCommandLineAndTheReaderComesBackAsItWas) {
   EXPECT_TRUE(RowHas(issue, "opened", 7, "Masodik cikk"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextShellRuns,
-    ::testing::Values(RunsCase{"comspec", {{"COMSPEC", "probe"}}},
-                      // COMSPEC comes first; SHELL is not looked at while it is set.
-                      RunsCase{"comspec_before_shell", {{"COMSPEC", "probe"}, {"SHELL", "/nonexistent/sh"}}},
-                      // Without COMSPEC the user's shell stands in.
-                      RunsCase{"shell_stands_in", {{"SHELL", "probe"}}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextShellRuns,
+                         ::testing::Values(RunsCase{"comspec", {{"COMSPEC", "probe"}}},
+                                           // COMSPEC comes first; SHELL is not looked at while it is set.
+                                           RunsCase{"comspec_before_shell",
+                                                    {{"COMSPEC", "probe"}, {"SHELL", "/nonexistent/sh"}}},
+                                           // Without COMSPEC the user's shell stands in.
+                                           RunsCase{"shell_stands_in", {{"SHELL", "probe"}}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TextShell, RunsFromTheArticleViewAndTheMainMenuToo) {
   const Issue issue = svtest::MakeIssue("shell-txt-modes", false);
-  const auto r = svtest::RunReader(
-      issue, "txtread",
-      "key Space\nkey Space\nkey Space\n" + Shot("menu") + "key F10\n" + Shot("menu_after") + "key Enter\nkey Enter\n" +
-          Shot("article") + "key F10\n" + Shot("article_after") + "key Esc\n" + kTextQuitFromList,
-      WithProbe({{"COMSPEC", "probe"}}));
+  const auto r = svtest::RunReader(issue, "txtread",
+                                   "key Space\nkey Space\nkey Space\n" + Shot("menu") + "key F10\n" +
+                                       Shot("menu_after") + "key Enter\nkey Enter\n" + Shot("article") +
+                                       "key F10\n" + Shot("article_after") + "key Esc\n" + kTextQuitFromList,
+                                   WithProbe({{"COMSPEC", "probe"}}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string line = "argc=1 argv0=" + svtest::ShellProbe() + "\n";
   EXPECT_EQ(ReadFile(issue.In(svtest::kShellMarker)), line + line);
@@ -129,15 +130,17 @@ TEST_P(TextShellFails, ShowsBothMessagesTakesOneKeyAndGoesOn) {
   const RunsCase& c = GetParam();
   const Issue issue = svtest::MakeIssue(std::string("shell-txt-fail-") + c.name, false);
   // The Enter pressed at the messages is taken by the wait: it must not open entry 3.
-  const auto r = svtest::RunReader(issue, "txtread",
-                                   kTextToEntry3 + Shot("before") + "key F10\n" + Shot("messages") + "key Enter\n" +
-                                       Shot("after") + "key Down\n" + Shot("moved") + kTextQuitFromList,
-                                   WithProbe(c.env));
+  const auto r =
+      svtest::RunReader(issue, "txtread",
+                        kTextToEntry3 + Shot("before") + "key F10\n" + Shot("messages") + "key Enter\n" +
+                            Shot("after") + "key Down\n" + Shot("moved") + kTextQuitFromList,
+                        WithProbe(c.env));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_FALSE(FileExists(issue.In(svtest::kShellMarker)));
   EXPECT_EQ(svtest::ShotRow(issue, "messages", ".txt", 1), Padded(kNoMemory));
   EXPECT_EQ(svtest::ShotRow(issue, "messages", ".txt", 2), Padded(kNoInterpreter));
-  for (int row = 3; row <= 25; ++row) EXPECT_EQ(svtest::ShotRow(issue, "messages", ".txt", row), Padded("")) << row;
+  for (int row = 3; row <= 25; ++row)
+    EXPECT_EQ(svtest::ShotRow(issue, "messages", ".txt", row), Padded("")) << row;
   // Light grey on black, as the shell's screen is.
   EXPECT_EQ(svtest::ShotRow(issue, "messages", ".attr", 1).substr(0, 2), "07");
   EXPECT_EQ(ScreenBesidesTheClock(issue, "after"), ScreenBesidesTheClock(issue, "before"));
@@ -153,26 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RunsCase{"comspec_with_a_word", {{"COMSPEC", "probe /c"}}},
                       RunsCase{"comspec_a_folder", {{"COMSPEC", "/"}}},
                       // A COMSPEC that is set wins over SHELL even when it cannot start.
-                      RunsCase{"comspec_missing_shell_set", {{"COMSPEC", "/nonexistent/COMMAND.COM"}, {"SHELL", "probe"}}}),
+                      RunsCase{"comspec_missing_shell_set",
+                               {{"COMSPEC", "/nonexistent/COMMAND.COM"}, {"SHELL", "probe"}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
 // gfxread
 
+// gfxread: the two intro pictures, then Enter in the main menu opens section 1.
 const std::string kGfxToList = "key Enter\nkey Enter\nkey Enter\n";
-
-bool GfxReaderRuns() {
-  static const bool runs = [] {
-    const Issue issue = svtest::MakeIssue("shell-gfx-probe", true);
-    svtest::RunReader(issue, "gfxread", "key Enter\nkey Enter\n" + Shot("menu") + "key Esc\n");
-    return FileExists(issue.Shot("menu.png"));
-  }();
-  return runs;
-}
-
-#define REQUIRE_GFX_READER()                                                                \
-  if (!GfxReaderRuns()) GTEST_SKIP() << "gfxread still ends right after its start-up: its " \
-                                        "reader is not wired to main() yet"
 
 // The screen above the button bar. A full redraw puts back the background picture and
 // draws the page buttons and SAVE on it; the other buttons are part of the issue's own
@@ -186,11 +178,10 @@ std::vector<uint8_t> AboveTheButtonBar(const Issue& issue, const std::string& sh
 // The pointer is moved from where a mouse reset puts it (320, 240) to a place in no zone
 // before the shell; afterwards it must stand there again, on a screen drawn anew.
 TEST(GfxShell, RepaintsTheScreenWithThePointerWhereItWas) {
-  REQUIRE_GFX_READER();
   const Issue issue = svtest::MakeIssue("shell-gfx", true);
   const auto r = svtest::RunReader(issue, "gfxread",
-                                   kGfxToList + "key Down\n" + Shot("unmoved") + "move 300 100\n" + Shot("before") +
-                                       "key F10\n" + Shot("after") + "key Esc\nkey Esc\n",
+                                   kGfxToList + "key Down\n" + Shot("unmoved") + "move 300 100\n" +
+                                       Shot("before") + "key F10\n" + Shot("after") + "key Esc\nkey Esc\n",
                                    WithProbe({{"COMSPEC", "probe"}}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFile(issue.In(svtest::kShellMarker)), "argc=1 argv0=" + svtest::ShellProbe() + "\n");
@@ -201,11 +192,10 @@ TEST(GfxShell, RepaintsTheScreenWithThePointerWhereItWas) {
 }
 
 TEST(GfxShell, WithoutAnInterpreterShowsTheMessagesOnATextScreen) {
-  REQUIRE_GFX_READER();
   const Issue issue = svtest::MakeIssue("shell-gfx-fail", true);
   const auto r = svtest::RunReader(issue, "gfxread",
-                                   kGfxToList + Shot("before") + "key F10\n" + Shot("messages") + "key Enter\n" +
-                                       Shot("after") + "key Esc\nkey Esc\n");
+                                   kGfxToList + Shot("before") + "key F10\n" + Shot("messages") +
+                                       "key Enter\n" + Shot("after") + "key Esc\nkey Esc\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(svtest::ShotRow(issue, "messages", ".txt", 1), Padded(kNoMemory));
   EXPECT_EQ(svtest::ShotRow(issue, "messages", ".txt", 2), Padded(kNoInterpreter));

@@ -61,17 +61,28 @@ std::string SectionOneMenu() {
 std::string ChunkText(uint16_t n) {
   switch (n) {
     case 9:
-      return Filled("\xF4Segitseg\xF5\r\nKep a sugoban: \xF9" "14\r\n", n, "Sugo");
+      return Filled(
+          "\xF4Segitseg\xF5\r\nKep a sugoban: \xF9"
+          "14\r\n",
+          n, "Sugo");
     case 10:
       return SectionOneMenu();
     case 20:
       // Every markup byte the texts know, and two links: picture 13, then picture 4.
-      return Filled("\xF4" "Elso cikk\xF5 cime\r\n"
-                    "Kepek: \xF9" "13 es \xF9" "04 itt.\r\n"
-                    "\xAB zold \xE8 feher \xEF\x07\x1A vege\r\n",
-                    n, "Elso");
+      return Filled(
+          "\xF4"
+          "Elso cikk\xF5 cime\r\n"
+          "Kepek: \xF9"
+          "13 es \xF9"
+          "04 itt.\r\n"
+          "\xAB zold \xE8 feher \xEF\x07\x1A vege\r\n",
+          n, "Elso");
     case 21:
-      return Filled("Masodik cikk\r\nKepek: \xF9" "04 majd \xF9" "13.\r\n", n, "Masodik");
+      return Filled(
+          "Masodik cikk\r\nKepek: \xF9"
+          "04 majd \xF9"
+          "13.\r\n",
+          n, "Masodik");
     default:
       return qvtest::FixtureChunkText(n);
   }
@@ -82,10 +93,12 @@ const std::string& Archive() {
     std::string out;
     for (uint16_t n = 1; n <= kChunkCount; ++n) {
       const std::string text = ChunkText(n);
-      if (text.size() != UnpackedSize[n]) throw std::runtime_error("test chunk " + std::to_string(n) + " has the wrong size");
+      if (text.size() != UnpackedSize[n])
+        throw std::runtime_error("test chunk " + std::to_string(n) + " has the wrong size");
       std::vector<uint8_t> packed =
           qvpack::Pack(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-      if (packed.size() > PackedSize[n]) throw std::runtime_error("test chunk " + std::to_string(n) + " packs too large");
+      if (packed.size() > PackedSize[n])
+        throw std::runtime_error("test chunk " + std::to_string(n) + " packs too large");
       packed.resize(PackedSize[n], 0);
       out.append(packed.begin(), packed.end());
     }

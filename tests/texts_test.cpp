@@ -41,15 +41,22 @@ std::string ReadFile(const fs::path& path) {
   return s.str();
 }
 
-// The sample issue built once for all tests that look at it.
+// The sample issue built once for all tests that look at it; IssueBuilt says whether that
+// worked, so that the tests which change it stop at once when it did not.
+bool issueBuilt = false;
 const BuiltTexts& Issue() {
   static const BuiltTexts* built = [] {
     auto* b = new BuiltTexts;
     std::string error;
-    if (!BuildTexts(SourceDir(), SizeSource::kDirectory, b, &error)) ADD_FAILURE() << error;
+    issueBuilt = BuildTexts(SourceDir(), SizeSource::kDirectory, b, &error);
+    if (!issueBuilt) ADD_FAILURE() << error;
     return b;
   }();
   return *built;
+}
+bool IssueBuilt() {
+  Issue();
+  return issueBuilt;
 }
 
 int ExitCode(const std::string& command) {
@@ -309,6 +316,7 @@ TEST(Generator, TooSmallASizeIsAnError) {
 }
 
 TEST(Generator, PlacesPicturesWhereTheLintAllowsThem) {
+  ASSERT_TRUE(IssueBuilt());
   const ArticlePool pool = SmallPool();
   BuiltTexts built = Issue();
   for (int picture : {13, 14, 15, 34, 35, 36, 37, 38, 39}) {
@@ -331,6 +339,7 @@ TEST(Lint, TheSampleIssuePasses) { EXPECT_EQ(LintTexts(Issue()), std::vector<std
 
 // Each spoiled copy of the issue shows one fault that the lint must name.
 TEST(Lint, FindsTheFaultsItIsFor) {
+  ASSERT_TRUE(IssueBuilt());
   struct Spoil {
     const char* what;
     void (*apply)(BuiltTexts&);
@@ -379,6 +388,7 @@ TEST(Lint, FindsTheFaultsItIsFor) {
 // --- The sample issue --------------------------------------------------------------------
 
 TEST(SampleIssue, MenusHoldTheCompiledInEntries) {
+  ASSERT_TRUE(IssueBuilt());
   const BuiltTexts& issue = Issue();
   int articles = 0, pictures = 0;
   for (int s = 1; s <= kSectionCount; ++s) {
@@ -403,6 +413,7 @@ TEST(SampleIssue, MenusHoldTheCompiledInEntries) {
 }
 
 TEST(SampleIssue, MainMenuItemsLandOnTheirPagesInBothReaders) {
+  ASSERT_TRUE(IssueBuilt());
   const std::string& menu = Issue().chunks[4].text;
   struct Reader {
     int lines, lastOnFirstPage;
@@ -418,6 +429,7 @@ TEST(SampleIssue, MainMenuItemsLandOnTheirPagesInBothReaders) {
 }
 
 TEST(SampleIssue, ArticlesUseEveryMarkupByteAndThePictureLinks) {
+  ASSERT_TRUE(IssueBuilt());
   const BuiltTexts& issue = Issue();
   std::string all;
   for (int n = 20; n <= kChunkCount; ++n) all += issue.chunks[n].text;

@@ -229,11 +229,11 @@ std::vector<std::string> MapBlock(int level, Random* rng, int small = 0) {
     const int a = rng->Below(rows * cols);
     if (a % cols + 1 < cols) right[static_cast<size_t>(a)] = true;
   }
-  const char* marks = "SKAX!?$";
+  const char* marks = "SKA!?$";
   std::vector<char> label(static_cast<size_t>(rows * cols), ' ');
   label[0] = 'S';
   label.back() = 'X';
-  for (int k = 0; k < 3; ++k) label[static_cast<size_t>(1 + rng->Below(rows * cols - 2))] = marks[1 + rng->Below(6)];
+  for (int k = 0; k < 3; ++k) label[static_cast<size_t>(1 + rng->Below(rows * cols - 2))] = marks[1 + rng->Below(5)];
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const int x = c * cellW, y = r * cellH;
@@ -247,6 +247,13 @@ std::vector<std::string> MapBlock(int level, Random* rng, int small = 0) {
       const std::string name = std::to_string(r * cols + c + 1);
       grid[y + 1][x + 2] = label[id];
       for (size_t i = 0; i < name.size(); ++i) grid[y + 1][x + 6 + i] = name[i];
+    }
+  }
+  // The corridors after all the rooms, so that no room's wall covers a junction.
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const int x = c * cellW, y = r * cellH;
+      const size_t id = static_cast<size_t>(r * cols + c);
       if (right[id]) {
         grid[y + 1][x + boxW - 1] = glyph::kLT;
         for (int i = boxW; i < cellW; ++i) grid[y + 1][x + i] = glyph::kH;
@@ -474,7 +481,13 @@ int LastLinkLine(int picture) { return (273 - LinkedPictureSize(picture).height)
 
 // Picks the least-used entry not yet taken by this article, ties broken by the draw.
 int PickLeastUsed(std::vector<int>* uses, const std::vector<bool>& taken, Random* rng,
-                  const std::vector<size_t>* sizes = nullptr, size_t fitsIn = SIZE_MAX) {
+                  const std::vector<size_t>* sizes = nullptr, size_t fitsIn = SIZE_MAX, bool inOrder = false) {
+  if (inOrder) {
+    // The first one of the pool's order that is free and fits.
+    for (size_t i = 0; i < uses->size(); ++i)
+      if (!taken[i] && (!sizes || (*sizes)[i] <= fitsIn)) return static_cast<int>(i);
+    return -1;
+  }
   int best = -1, bestUse = 0;
   uint64_t bestTie = 0;
   for (size_t i = 0; i < uses->size(); ++i) {
@@ -559,6 +572,9 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
       if (section < 1 || section > 10) ok = false;
       if (!item.empty()) style->borrow.push_back(item);
     }
+  } else if (key == "ordered") {
+    ok = rest == "yes" || rest == "no";
+    style->ordered = rest == "yes";
   } else if (key == "charttitle") {
     style->chartTitle = rest;
   } else if (key == "mix") {
@@ -588,7 +604,7 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
   }
   if (!ok) {
     *error = At(where, line.number) + "bad value for \"" + key + "\" (width 30-74, heads and blocks >= 0, " +
-             "box double, single or none, size MIN MAX within 1000-30000, mix yes or no, borrow N or \"N KEY\", ...; extras map, pattern, chart, results, codes, toplist, palette, ascii, sprite)";
+             "box double, single or none, size MIN MAX within 1000-30000, mix and ordered yes or no, borrow N or \"N KEY\", ...; extras map, pattern, chart, results, codes, toplist, palette, ascii, sprite)";
     return false;
   }
   return true;
@@ -886,6 +902,20 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   for (int paragraphs = 0;; ++paragraphs) {
     if (paragraphs >= 1) placePictures();
     // A generated block or a verbatim one now and then.
+    if (style.headEvery > 0 && sinceHead >= style.headEvery && !pool.heads.empty()) {
+      int h = PickLeastUsed(&usage->heads, headTaken, &rng, nullptr, SIZE_MAX, style.ordered);
+      if (h < 0) {
+        std::fill(headTaken.begin(), headTaken.end(), false);
+        h = PickLeastUsed(&usage->heads, headTaken, &rng, nullptr, SIZE_MAX, style.ordered);
+      }
+      std::vector<std::string> unit = HeadBlock(pool.heads[static_cast<size_t>(h)]);
+      if (fits(unit)) {
+        append(unit);
+        headTaken[static_cast<size_t>(h)] = true;
+        ++usage->heads[static_cast<size_t>(h)];
+      }
+      sinceHead = 0;
+    }
     const int every = style.blockEvery;
     const bool blockTurn = paragraphs > 0 && (every == 1 || paragraphs % every == 1);
     const size_t turn = static_cast<size_t>(paragraphs / every);
@@ -906,24 +936,10 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
         }
       }
     }
-    if (style.headEvery > 0 && sinceHead >= style.headEvery && !pool.heads.empty()) {
-      int h = PickLeastUsed(&usage->heads, headTaken, &rng);
-      if (h < 0) {
-        std::fill(headTaken.begin(), headTaken.end(), false);
-        h = PickLeastUsed(&usage->heads, headTaken, &rng);
-      }
-      std::vector<std::string> unit = HeadBlock(pool.heads[static_cast<size_t>(h)]);
-      if (fits(unit)) {
-        append(unit);
-        headTaken[static_cast<size_t>(h)] = true;
-        ++usage->heads[static_cast<size_t>(h)];
-      }
-      sinceHead = 0;
-    }
     // The next paragraph: the least used one that still fits, so that the text ends close to
     // its size.
     const size_t room = request.size - std::min(request.size, fixedSize());
-    int p = PickLeastUsed(&usage->body, bodyTaken, &rng, &bodySizes, room);
+    int p = PickLeastUsed(&usage->body, bodyTaken, &rng, &bodySizes, room, style.ordered);
     if (p < 0 && std::none_of(bodyTaken.begin(), bodyTaken.end(), [](bool t) { return !t; })) {
       // Every paragraph is in. The article goes on with its blocks while it may have more,
       // then with generated tables; without either it starts its paragraphs again.

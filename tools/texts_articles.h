@@ -19,6 +19,7 @@ struct PoolStyle {
   std::vector<std::string> extras;   // generated blocks: map, pattern, chart, results
   size_t sizeMin = 4000, sizeMax = 9000;  // range of lengths when the directory is being chosen
   bool mix = false;        // a theme that also takes the section's own body paragraphs
+  bool ordered = false;    // paragraphs and subheadings in the pool's order (a walkthrough's levels)
   std::string chartTitle;  // heading of the chart extra (code-page bytes); a default when empty
   std::string separator;   // a centred line between body paragraphs (code-page bytes), or none
   std::vector<std::string> borrow;  // pools ("3" or "10 Kódok:") whose body paragraphs follow this one's
