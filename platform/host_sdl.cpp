@@ -307,8 +307,8 @@ void WriteStdout(const char* bytes, size_t length) {
 
 // The reader ends as on quitting when its machine carries the request (dos.h then answers
 // it to the reader's loops); a machine without that field is ended by the host.
-template <class M>
-bool PassQuitToProgram(M& m) {
+template <class MachineModel>
+bool PassQuitToProgram(MachineModel& m) {
   if constexpr (requires { m.quitRequested = true; }) {
     m.quitRequested = true;
     return true;

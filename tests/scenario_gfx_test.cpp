@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/chunk_directory.h"
@@ -257,7 +258,7 @@ struct MenuItem {
   Bytes title;  // the first 15 characters
 };
 
-std::vector<MenuItem> MenuItems() {
+std::vector<MenuItem> FindMenuItems() {
   const Bytes& text = Issue::Get().Chunk(kMenuChunk);
   PagerRun run(text);
   std::map<uint32_t, std::pair<int, Glyph>> drawn;  // position -> page, glyph
@@ -279,6 +280,12 @@ std::vector<MenuItem> MenuItems() {
     i = close;
   }
   if (items.size() != 12) throw std::runtime_error("the main menu does not hold 11 items");
+  return items;
+}
+
+// Items 1 to 11 (item 0 is not used).
+const std::vector<MenuItem>& MenuItems() {
+  static const std::vector<MenuItem> items = FindMenuItems();
   return items;
 }
 
@@ -545,13 +552,16 @@ class Script {
  public:
   Script& Key(const std::string& name, int times = 1) {
     for (int i = 0; i < times; ++i) text_ += "key " + name + "\n";
+    keysPending_ = keysPending_ || times > 0;
     return *this;
   }
   Script& Move(int x, int y) {
+    Settle();
     text_ += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return Wait(50);  // the next steps of the reader see it before anything else comes
+    return Wait(50);  // the reader's next steps see it before anything else comes
   }
   Script& Click(const std::string& button) {
+    Settle();
     text_ += "click " + button + "\n";
     return Wait(50);
   }
@@ -561,6 +571,7 @@ class Script {
   }
   Script& Shot(const std::string& name) {
     text_ += "shot " + name + "\n";
+    keysPending_ = false;
     return *this;
   }
   // Past both intro pictures to the main menu.
@@ -576,10 +587,25 @@ class Script {
   const std::string& Text() const { return text_; }
 
  private:
+  // Keys go into the keyboard buffer at once, so a mouse command after them would act before
+  // the reader has read them. A shot waits until it has read them and drawn what they made.
+  void Settle() {
+    if (keysPending_) Shot("settled" + std::to_string(++settles_));
+  }
+
   std::string text_;
+  bool keysPending_ = false;
+  int settles_ = 0;
 };
 
+// A run's folder, removed when the test has passed so far; kept to look at otherwise.
 struct GfxRun {
+  GfxRun() = default;
+  GfxRun(GfxRun&& other) noexcept : result(std::move(other.result)), dir(std::exchange(other.dir, {})) {}
+  ~GfxRun() {
+    std::error_code ignored;
+    if (!dir.empty() && !::testing::Test::HasFailure()) std::filesystem::remove_all(dir, ignored);
+  }
   qvtest::RunResult result;
   std::string dir;
 };
@@ -620,10 +646,23 @@ std::vector<std::string> ConsoleRows(const Bytes& text) {
   return rows;
 }
 
-std::string FarewellText() {
-  std::string out;
-  for (const std::string& r : ConsoleRows(Issue::Get().Chunk(kFarewellTextChunk))) out += r + "\n";
-  return out;
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Standard output holds the farewell text and nothing else, each row ended by a newline.
+::testing::AssertionResult IsFarewellText(const std::string& out) {
+  const std::vector<std::string> want = ConsoleRows(Issue::Get().Chunk(kFarewellTextChunk));
+  const std::vector<std::string> seen = Lines(out);
+  for (size_t i = 0; i < std::max(want.size(), seen.size()); ++i) {
+    const std::string w = i < want.size() ? want[i] : "(nothing)", o = i < seen.size() ? seen[i] : "(nothing)";
+    if (w != o) return ::testing::AssertionFailure() << "line " << i + 1 << ": want '" << w << "', seen '" << o << "'";
+  }
+  if (!out.empty() && out.back() != '\n') return ::testing::AssertionFailure() << "the last row has no newline";
+  return ::testing::AssertionSuccess();
 }
 
 // The exported file of picture k holds its header, its pixels and its palette.
@@ -657,9 +696,16 @@ std::string PcxName(int k) { return "qv10-0" + ZeroPad2(k) + ".pcx"; }
 
 struct IntroCase {
   const char* name;
-  const char* endFirst;  // what ends picture 19: a key, or "click left|right"
-  bool exports;
+  const char* endFirst;   // what ends picture 19: a key, or "click left|right"
+  const char* endSecond;  // the same for picture 21
 };
+
+void PrintTo(const IntroCase& c, std::ostream* os) { *os << c.name; }
+
+void EndPicture(Script& script, const std::string& how) {
+  if (how.rfind("click ", 0) == 0) script.Click(how.substr(6));
+  else script.Key(how);
+}
 
 class IntroTest : public ::testing::TestWithParam<IntroCase> {};
 
@@ -667,10 +713,10 @@ TEST_P(IntroTest, ShowsBothPicturesAndExportsOnlyOnF2) {
   const IntroCase& c = GetParam();
   Script script;
   script.Shot("first");
-  const std::string end = c.endFirst;
-  if (end.rfind("click ", 0) == 0) script.Click(end.substr(6));
-  else script.Key(end);
-  script.Shot("second").Key("Enter").Shot("menu");
+  EndPicture(script, c.endFirst);
+  script.Shot("second");
+  EndPicture(script, c.endSecond);
+  script.Shot("menu");
   const GfxRun run = RunGfx(c.name, script);
   ExpectScriptUsedUp(run);
   EXPECT_TRUE(Shows(run.dir, "first", PictureScreen(19)));
@@ -679,18 +725,21 @@ TEST_P(IntroTest, ShowsBothPicturesAndExportsOnlyOnF2) {
   Screen want = MenuScreen(menu, 1, 1);
   want.Pointer(320, 240);
   EXPECT_TRUE(Shows(run.dir, "menu", want));
-  EXPECT_EQ(qvtest::FileExists(run.dir + "/" + PcxName(19)), c.exports);
-  if (c.exports) {
-    EXPECT_TRUE(IsPcxOf(run.dir + "/" + PcxName(19), 19));
+  for (const auto& [k, how] : {std::pair{19, c.endFirst}, std::pair{21, c.endSecond}}) {
+    const bool exports = std::string(how) == "F2";
+    EXPECT_EQ(qvtest::FileExists(run.dir + "/" + PcxName(k)), exports) << PcxName(k);
+    if (exports) {
+      EXPECT_TRUE(IsPcxOf(run.dir + "/" + PcxName(k), k));
+    }
   }
-  EXPECT_FALSE(qvtest::FileExists(run.dir + "/" + PcxName(21)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Gfx, IntroTest,
-                         ::testing::Values(IntroCase{"enter", "Enter", false}, IntroCase{"f2", "F2", true},
-                                           IntroCase{"left_click", "click left", false},
-                                           IntroCase{"right_click", "click right", false},
-                                           IntroCase{"letter", "x", false}),
+                         ::testing::Values(IntroCase{"enter", "Enter", "Enter"}, IntroCase{"f2_first", "F2", "Space"},
+                                           IntroCase{"f2_both", "F2", "F2"},
+                                           IntroCase{"left_click", "click left", "Esc"},
+                                           IntroCase{"right_click", "click right", "click left"},
+                                           IntroCase{"letter", "x", "Enter"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -712,6 +761,8 @@ TEST(GfxMainMenu, PagesAndItemMovesByKey) {
   const GfxRun run = RunGfx("menu_keys", script);
   ExpectScriptUsedUp(run);
 
+  // Items 1-10 stand on the menu's first page, 11 alone on its second.
+  for (int k = 1; k <= 11; ++k) EXPECT_EQ(MenuItems()[k].page, k <= 10 ? 1 : 2) << "item " << k;
   PagerRun menu(Issue::Get().Chunk(kMenuChunk));
   // Each shot: the page the pager draws next, and the item highlighted on it. Home and End
   // move the highlight without turning the page, so nothing but the highlight is drawn again.
@@ -799,6 +850,8 @@ struct PictureCase {
   const char* dismiss;  // a key, or "click left|right"
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
 class PictureEntryTest : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureEntryTest, ShowsCentredThenRedrawsTheList) {
@@ -807,9 +860,7 @@ TEST_P(PictureEntryTest, ShowsCentredThenRedrawsTheList) {
   const auto [section, entry] = issue.Find(2, c.picture);
   Script script;
   script.ToMenu().OpenSection(section).ToEntry(section, entry).Shot("list").Key("Enter").Shot("picture");
-  const std::string dismiss = c.dismiss;
-  if (dismiss.rfind("click ", 0) == 0) script.Click(dismiss.substr(6));
-  else script.Key(dismiss);
+  EndPicture(script, c.dismiss);
   script.Shot("after");
   const GfxRun run = RunGfx(c.name, script);
   ExpectScriptUsedUp(run);
@@ -829,7 +880,7 @@ TEST_P(PictureEntryTest, ShowsCentredThenRedrawsTheList) {
   ListView(after, section, entry);
   after.Pointer(320, 240);
   EXPECT_TRUE(Shows(run.dir, "after", after));
-  const bool exports = dismiss == "F2";
+  const bool exports = std::string(c.dismiss) == "F2";
   EXPECT_EQ(qvtest::FileExists(run.dir + "/" + PcxName(c.picture)), exports);
   if (exports) {
     EXPECT_TRUE(IsPcxOf(run.dir + "/" + PcxName(c.picture), c.picture));
@@ -869,6 +920,8 @@ struct LinkCase {
   std::function<bool(int article, const PageDrawing&, int page, int pages)> select;
   bool byEnd;  // reach the page with End rather than page by page
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class LinkedPictureTest : public ::testing::TestWithParam<LinkCase> {};
 
@@ -1008,6 +1061,7 @@ TEST(GfxPointer, HoverAndClickInASectionList) {
   Script script;
   script.ToMenu().OpenSection(section).Move(x, y).Shot("hover");
   script.Key("Down").Click("left").Shot("click_unarmed");
+  script.Move(x, y - 16).Shot("vertical_only");  // one axis only: still not armed
   script.Move(x + 1, y + 1).Shot("hover_again").Click("left").Shot("opened");
   const GfxRun run = RunGfx("pointer_list", script);
   ExpectScriptUsedUp(run);
@@ -1022,6 +1076,10 @@ TEST(GfxPointer, HoverAndClickInASectionList) {
   ListView(unarmed, section, below);
   unarmed.Pointer(x, y);
   EXPECT_TRUE(Shows(run.dir, "click_unarmed", unarmed));
+  Screen vertical = ReaderScreen(bar);
+  ListView(vertical, section, below);
+  vertical.Pointer(x, y - 16);
+  EXPECT_TRUE(Shows(run.dir, "vertical_only", vertical));
   Screen again = ReaderScreen(bar);
   ListView(again, section, target);
   again.Pointer(x + 1, y + 1);
@@ -1036,7 +1094,7 @@ TEST(GfxPointer, HoverAndClickInASectionList) {
 }
 
 TEST(GfxPointer, HoverAndClickInTheMainMenu) {
-  const std::vector<MenuItem> items = MenuItems();
+  const std::vector<MenuItem>& items = MenuItems();
   const MenuItem& three = items[3];
   const int x = three.left + 4, y = three.top + 5;
   Script script;
@@ -1057,7 +1115,11 @@ TEST(GfxPointer, HoverAndClickInTheMainMenu) {
   page2.Pointer(x + 1, y + 1);
   EXPECT_TRUE(Shows(run.dir, "other_page", page2));
 
-  const int cursor = Issue::Get().FirstCursor(3);
+  // The pointer stays armed (no key came since it moved), so the list's first step moves
+  // the highlight to the row under it when that row holds a selectable entry.
+  ASSERT_TRUE(x >= 50 && x <= 290 && y >= 132 && y <= 403);
+  const int slot = (y - 132) / 16 + 1;
+  const int cursor = Issue::Get().At(3, slot).Selectable() ? slot : Issue::Get().FirstCursor(3);
   Screen list = ReaderScreen(ListButtons(3, cursor, {0, 6, 0, 0, 12}));
   ListView(list, 3, cursor);
   list.Pointer(x, y);
@@ -1089,7 +1151,7 @@ TEST(GfxButtons, EveryButtonByClick) {
   script.Move(kQuit[0], kQuit[1]).Click("left");
   const GfxRun run = RunGfx("buttons", script);
   EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
-  EXPECT_EQ(run.result.out, FarewellText());
+  EXPECT_TRUE(IsFarewellText(run.result.out));
 
   const Entry& e = issue.At(section, entry);
   PagerRun text(issue.Chunk(article + 19));
@@ -1160,6 +1222,8 @@ struct SaverCase {
   bool inList;   // in section 1's list rather than the main menu
   bool byKey;    // ended by the key Down rather than by moving the pointer
 };
+
+void PrintTo(const SaverCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreensaverTest : public ::testing::TestWithParam<SaverCase> {};
 
@@ -1236,6 +1300,8 @@ struct QuitCase {
   std::function<void(Script&)> quit;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
 class QuitTest : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitTest, LeavesTheFarewellTextAndExitsZero) {
@@ -1246,13 +1312,12 @@ TEST_P(QuitTest, LeavesTheFarewellTextAndExitsZero) {
   script.Shot("farewell");
   const GfxRun run = RunGfx(c.name, script);
   EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
-  EXPECT_EQ(run.result.out, FarewellText());
+  EXPECT_TRUE(IsFarewellText(run.result.out));
   EXPECT_EQ(run.result.err, "");
   // The farewell screen as it fades, in the text mode.
   const std::string shown = qvtest::ReadFile(run.dir + "/farewell.txt");
-  std::vector<std::string> rows;
-  std::istringstream lines(shown);
-  for (std::string line; std::getline(lines, line);) rows.push_back(line.erase(line.find_last_not_of(' ') + 1));
+  std::vector<std::string> rows = Lines(shown);
+  for (std::string& r : rows) r.erase(r.find_last_not_of(' ') + 1);
   const std::vector<std::string> want = ConsoleRows(Issue::Get().Chunk(kFarewellScreenChunk));
   ASSERT_EQ(rows.size(), 25u) << shown;
   for (size_t i = 0; i < want.size() && i < rows.size(); ++i) EXPECT_EQ(rows[i], want[i]) << "row " << i + 1;
