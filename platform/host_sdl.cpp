@@ -683,14 +683,16 @@ bool SdlHost::ScreenMoved(const Machine& m) {
 
 void SdlHost::PresentIfDue(Machine& m, int64_t nowUs) {
   if (!Showable()) return;
+  // Within a display refresh of the last present nothing may be shown, so the screen is
+  // not even looked at: it is looked at once the refresh has passed.
+  if (nowUs - lastPresentUs_ < frameUs_) {
+    pending_ = true;
+    return;
+  }
   Capture(m, nowUs, true, &scratch_);
   const bool changed = !shownValid_ || scratch_ != shown_;
   if (!changed && !damaged_) {
     pending_ = false;
-    return;
-  }
-  if (nowUs - lastPresentUs_ < frameUs_) {
-    pending_ = true;
     return;
   }
   const bool text = m.mode == VideoMode::kText;

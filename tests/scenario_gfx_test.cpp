@@ -707,9 +707,9 @@ void EndPicture(Script& script, const std::string& how) {
   else script.Key(how);
 }
 
-class IntroTest : public ::testing::TestWithParam<IntroCase> {};
+class GfxIntroTest : public ::testing::TestWithParam<IntroCase> {};
 
-TEST_P(IntroTest, ShowsBothPicturesAndExportsOnlyOnF2) {
+TEST_P(GfxIntroTest, ShowsBothPicturesAndExportsOnlyOnF2) {
   const IntroCase& c = GetParam();
   Script script;
   script.Shot("first");
@@ -734,18 +734,18 @@ TEST_P(IntroTest, ShowsBothPicturesAndExportsOnlyOnF2) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Gfx, IntroTest,
+INSTANTIATE_TEST_SUITE_P(ScenarioGfx, GfxIntroTest,
                          ::testing::Values(IntroCase{"enter", "Enter", "Enter"}, IntroCase{"f2_first", "F2", "Space"},
                                            IntroCase{"f2_both", "F2", "F2"},
                                            IntroCase{"left_click", "click left", "Esc"},
                                            IntroCase{"right_click", "click right", "click left"},
                                            IntroCase{"letter", "x", "Enter"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---------------------------------------------------------------------------
 // The main menu: items 1-10 on its first page, 11 on the second.
 
-TEST(GfxMainMenu, PagesAndItemMovesByKey) {
+TEST(ScenarioGfxMenu, PagesAndItemMovesByKey) {
   Script script;
   script.ToMenu().Shot("start");
   script.Key("Down", 2).Shot("down2");
@@ -798,9 +798,9 @@ TEST(GfxMainMenu, PagesAndItemMovesByKey) {
 // ---------------------------------------------------------------------------
 // Every section's list, opened from the main menu, and the way back to the menu.
 
-class SectionTest : public ::testing::TestWithParam<int> {};
+class GfxSectionTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(SectionTest, ListsItsFirstPageAndReturnsToItsMenuItem) {
+TEST_P(GfxSectionTest, ListsItsFirstPageAndReturnsToItsMenuItem) {
   const int section = GetParam();
   const Issue& issue = Issue::Get();
   Script script;
@@ -820,10 +820,10 @@ TEST_P(SectionTest, ListsItsFirstPageAndReturnsToItsMenuItem) {
   EXPECT_TRUE(Shows(run.dir, "menu", back));
 }
 
-INSTANTIATE_TEST_SUITE_P(Gfx, SectionTest, ::testing::Range(1, 11));
+INSTANTIATE_TEST_SUITE_P(ScenarioGfx, GfxSectionTest, ::testing::Range(1, 11));
 
 // A list of several pages turned by keys: each page drawn with its own entries and counter.
-TEST(GfxSectionList, LongestSectionTurnsItsPages) {
+TEST(ScenarioGfxList, LongestSectionTurnsItsPages) {
   const Issue& issue = Issue::Get();
   const int section = 10;
   ASSERT_EQ(issue.ListPages(section), 3);
@@ -852,9 +852,9 @@ struct PictureCase {
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
-class PictureEntryTest : public ::testing::TestWithParam<PictureCase> {};
+class GfxPictureEntryTest : public ::testing::TestWithParam<PictureCase> {};
 
-TEST_P(PictureEntryTest, ShowsCentredThenRedrawsTheList) {
+TEST_P(GfxPictureEntryTest, ShowsCentredThenRedrawsTheList) {
   const PictureCase& c = GetParam();
   const Issue& issue = Issue::Get();
   const auto [section, entry] = issue.Find(2, c.picture);
@@ -887,13 +887,13 @@ TEST_P(PictureEntryTest, ShowsCentredThenRedrawsTheList) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Gfx, PictureEntryTest,
+INSTANTIATE_TEST_SUITE_P(ScenarioGfx, GfxPictureEntryTest,
                          ::testing::Values(PictureCase{"first_picture", 1, "Space"},
                                            PictureCase{"picture_320x200", 4, "F2"},
                                            PictureCase{"one_piece", 13, "click left"},
                                            PictureCase{"odd_height", 17, "click right"},
                                            PictureCase{"last_picture", 18, "Esc"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---------------------------------------------------------------------------
 // Articles whose pages link pictures: the picture at the place of its link, after the text.
@@ -923,9 +923,9 @@ struct LinkCase {
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
-class LinkedPictureTest : public ::testing::TestWithParam<LinkCase> {};
+class GfxLinkedPictureTest : public ::testing::TestWithParam<LinkCase> {};
 
-TEST_P(LinkedPictureTest, ShowsTheLastLinkOfThePageAtItsPlace) {
+TEST_P(GfxLinkedPictureTest, ShowsTheLastLinkOfThePageAtItsPlace) {
   const LinkCase& c = GetParam();
   const Issue& issue = Issue::Get();
   const ArticlePage at = FindPage(c.select);
@@ -969,7 +969,7 @@ TEST_P(LinkedPictureTest, ShowsTheLastLinkOfThePageAtItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Gfx, LinkedPictureTest,
+    ScenarioGfx, GfxLinkedPictureTest,
     ::testing::Values(
         LinkCase{"one_link",
                  [](int, const PageDrawing& d, int, int) { return d.links.size() == 1 && ShowsPicture(d.links[0]); },
@@ -982,12 +982,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A text whose very last bytes are a link still shows it on its last page.
         LinkCase{"link_at_the_end",
                  [](int article, const PageDrawing& d, int page, int pages) {
-                   const Bytes& t = Issue::Get().Chunk(article + 19);
-                   return page == pages && page > 1 && t.size() >= 3 && t[t.size() - 3] == 249 &&
+                   const Bytes& text = Issue::Get().Chunk(article + 19);
+                   return page == pages && page > 1 && text.size() >= 3 && text[text.size() - 3] == 249 &&
                           !d.links.empty() && ShowsPicture(d.links.back());
                  },
                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---------------------------------------------------------------------------
 // Help from an article page, and back to the same page.
@@ -999,7 +999,7 @@ int ArticleOfPages(int pages) {
   return 0;
 }
 
-TEST(GfxHelp, FromAnArticlePageReturnsToThatPage) {
+TEST(ScenarioGfxHelp, FromAnArticlePageReturnsToThatPage) {
   const Issue& issue = Issue::Get();
   const int article = ArticleOfPages(3);
   ASSERT_NE(article, 0);
@@ -1045,7 +1045,7 @@ TEST(GfxHelp, FromAnArticlePageReturnsToThatPage) {
 // ---------------------------------------------------------------------------
 // The pointer: hovering highlights once it has moved diagonally, and a click opens.
 
-TEST(GfxPointer, HoverAndClickInASectionList) {
+TEST(ScenarioGfxPointer, HoverAndClickInASectionList) {
   const Issue& issue = Issue::Get();
   const int section = 1;
   const int first = issue.FirstCursor(section);
@@ -1093,7 +1093,7 @@ TEST(GfxPointer, HoverAndClickInASectionList) {
   EXPECT_TRUE(Shows(run.dir, "opened", opened));
 }
 
-TEST(GfxPointer, HoverAndClickInTheMainMenu) {
+TEST(ScenarioGfxPointer, HoverAndClickInTheMainMenu) {
   const std::vector<MenuItem>& items = MenuItems();
   const MenuItem& three = items[3];
   const int x = three.left + 4, y = three.top + 5;
@@ -1130,7 +1130,7 @@ TEST(GfxPointer, HoverAndClickInTheMainMenu) {
 // Every button by click: the pager's page buttons, help, back, a right click outside the
 // buttons, the save toggle in a list, and quitting.
 
-TEST(GfxButtons, EveryButtonByClick) {
+TEST(ScenarioGfxButtons, EveryButtonByClick) {
   const Issue& issue = Issue::Get();
   const int article = ArticleOfPages(3);
   ASSERT_NE(article, 0);
@@ -1225,9 +1225,9 @@ struct SaverCase {
 
 void PrintTo(const SaverCase& c, std::ostream* os) { *os << c.name; }
 
-class ScreensaverTest : public ::testing::TestWithParam<SaverCase> {};
+class GfxScreensaverTest : public ::testing::TestWithParam<SaverCase> {};
 
-TEST_P(ScreensaverTest, StarsUntilThePointerLeavesOrAKeyComes) {
+TEST_P(GfxScreensaverTest, StarsUntilThePointerLeavesOrAKeyComes) {
   const SaverCase& c = GetParam();
   const Issue& issue = Issue::Get();
   constexpr int kAwayX = 600, kAwayY = 300;
@@ -1287,10 +1287,10 @@ TEST_P(ScreensaverTest, StarsUntilThePointerLeavesOrAKeyComes) {
   EXPECT_TRUE(Shows(run.dir, "after", after));
 }
 
-INSTANTIATE_TEST_SUITE_P(Gfx, ScreensaverTest,
+INSTANTIATE_TEST_SUITE_P(ScenarioGfx, GfxScreensaverTest,
                          ::testing::Values(SaverCase{"menu_moved", false, false}, SaverCase{"menu_key", false, true},
                                            SaverCase{"list_moved", true, false}, SaverCase{"list_key", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---------------------------------------------------------------------------
 // Quitting: the farewell screen fades, the farewell text stays on standard output, exit 0.
@@ -1302,9 +1302,9 @@ struct QuitCase {
 
 void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 
-class QuitTest : public ::testing::TestWithParam<QuitCase> {};
+class GfxQuitTest : public ::testing::TestWithParam<QuitCase> {};
 
-TEST_P(QuitTest, LeavesTheFarewellTextAndExitsZero) {
+TEST_P(GfxQuitTest, LeavesTheFarewellTextAndExitsZero) {
   const QuitCase& c = GetParam();
   Script script;
   script.ToMenu();
@@ -1324,7 +1324,7 @@ TEST_P(QuitTest, LeavesTheFarewellTextAndExitsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Gfx, QuitTest,
+    ScenarioGfx, GfxQuitTest,
     ::testing::Values(QuitCase{"esc_in_menu", [](Script& s) { s.Key("Esc"); }},
                       QuitCase{"item_11", [](Script& s) { s.Key("PgDn").Key("Enter"); }},
                       QuitCase{"item_11_by_click",
@@ -1335,6 +1335,6 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitCase{"button_in_list", [](Script& s) { s.OpenSection(2).Move(560, 440).Click("left"); }},
                       QuitCase{"button_right_in_article",
                                [](Script& s) { s.OpenSection(1).Key("Enter").Move(560, 440).Click("right"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace

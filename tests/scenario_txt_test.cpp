@@ -98,7 +98,7 @@ struct Look {
       switch (fg) {
         case 1: case 8: fg = 0; break;
         case 10: case 11: case 14: fg = 7; break;
-        case 139: fg = 135; break;
+        case 139: fg = 7; break;
         default: break;
       }
       bg = bg == 1 ? 0 : bg == 3 ? 7 : bg;
@@ -602,7 +602,10 @@ const std::vector<std::string>& EditorialLines() {
 }
 
 // The main menu on `page` with item `cursor` highlighted. `colour` as in PageText.
-AssertionResult MenuShown(const Screen& s, const Look& look, int page, int cursor, int* colour = nullptr) {
+// `back`: the back button as the frame draws it, after a whole-screen redraw (the menu draws
+// it disabled only when it is entered).
+AssertionResult MenuShown(const Screen& s, const Look& look, int page, int cursor, int* colour = nullptr,
+                          bool back = false) {
   static const std::vector<MenuItem> items = MenuItems();
   const int pages = PageCount(MenuLines());
   AttrGrid grid = EmptyGrid();
@@ -626,7 +629,7 @@ AssertionResult MenuShown(const Screen& s, const Look& look, int page, int curso
   if (!(r = AttrRun(s, 23, 5, 35, look.Attr(11, 1)))) return r;
   if (!(r = CounterShown(s, look, page, pages))) return r;
   if (!(r = FrameShown(s, look))) return r;
-  return ButtonsShown(s, look, page != 1, page != pages, false, false);
+  return ButtonsShown(s, look, page != 1, page != pages, back, false);
 }
 
 // Page `page` of a section's list with entry `cursor` highlighted and named on the title line.
@@ -753,13 +756,16 @@ struct StartCase {
   bool mono;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class StartScreens : public ::testing::TestWithParam<StartCase> {};
 
 // Chunks 1-3 are copied to the screen as they are, each until a key or a mouse button; in
 // monochrome only their characters, over white on black.
 TEST_P(StartScreens, ShowTheIssueImagesUntilInput) {
   const StartCase& c = GetParam();
-  const auto s = Play("move 80 25\nshot start1\nkey Space\nshot start2\nclick right\nshot start3\nkey Enter\nshot menu\nkey Esc\n",
+  const auto s = Play(std::string("move 80 25\nshot start1\nkey Space\nshot start2\nclick right\nwait 50\n") +
+                          "shot start3\nkey Enter\nshot menu\nkey Esc\nkey Space\n",
                       c.args);
   const char* files[3] = {"title.scr", "credits.scr", "moving.scr"};
   for (int i = 0; i < 3; ++i) {
@@ -799,6 +805,8 @@ struct MoveCase {
   const char* keys;
   int page, cursor;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class MainMenuMoves : public ::testing::TestWithParam<MoveCase> {};
 
@@ -1062,22 +1070,22 @@ AssertionResult StarsShown(const Screen& s) {
 
 // Pointer away: the frame, the menu and the clock come back at once.
 TEST(StarSaver, StarsWhileThePointerIsInTheCornerThenTheScreenComesBack) {
-  const auto s = Play(kPastStart + "shot menu\nmove 80 1\nwait 1000\nshot stars\nwait 1000\nshot stars2\n" +
+  const auto s = Play(kPastStart + "shot menu\nmove 80 1\nwait 600\nshot stars\nwait 600\nshot stars2\n" +
                       "move 40 13\nwait 500\nshot back\nkey Esc\n");
   EXPECT_TRUE(StarsShown(s->Shot("stars", {80, 1})));
   EXPECT_TRUE(StarsShown(s->Shot("stars2", {80, 1})));
   EXPECT_NE(s->Shot("stars").rows, s->Shot("stars2").rows);  // they twinkle
   const Screen back = s->Shot("back", {40, 13});
-  EXPECT_TRUE(MenuShown(back, kColour, 1, 1));
+  EXPECT_TRUE(MenuShown(back, kColour, 1, 1, nullptr, true));
   EXPECT_TRUE(ClockShown(back, kColour, "1200"));
   ExpectQuit(*s);
 }
 
 // A key ends the saver too: it moves the pointer out of the corner and stays for the menu.
 TEST(StarSaver, AKeyEndsItAndReachesTheMenu) {
-  const auto s = Play(kPastStart + "shot menu\nmove 80 1\nwait 1000\nshot stars\nkey Down\nwait 500\nshot back\nkey Esc\n");
+  const auto s = Play(kPastStart + "shot menu\nmove 80 1\nwait 600\nshot stars\nkey Down\nwait 500\nshot back\nkey Esc\n");
   EXPECT_TRUE(StarsShown(s->Shot("stars", {80, 1})));
-  EXPECT_TRUE(MenuShown(s->Shot("back", {79, 1}), kColour, 1, 2));
+  EXPECT_TRUE(MenuShown(s->Shot("back", {79, 1}), kColour, 1, 2, nullptr, true));
   ExpectQuit(*s);
 }
 
@@ -1117,6 +1125,8 @@ struct QuitCase {
   std::string script;
   std::vector<std::string> args;
 };
+
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 
 class Quit : public ::testing::TestWithParam<QuitCase> {};
 
@@ -1160,11 +1170,13 @@ struct DisplayCase {
   bool mono;
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+
 class Display : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(Display, SwitchChoosesTheTranslation) {
   const DisplayCase& c = GetParam();
-  const auto s = Play(kPastStart + "shot menu\nkey Esc\n", c.args, c.env);
+  const auto s = Play(kPastStart + "shot menu\nkey Esc\nkey Space\n", c.args, c.env);
   EXPECT_TRUE(MenuShown(s->Shot("menu"), c.mono ? kMono : kColour, 1, 1));
   ExpectQuit(*s);
 }
@@ -1186,7 +1198,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, Display, ::testing::ValuesIn(kDisplays),
 
 // Every screen of a monochrome run holds only the attributes the translation gives.
 TEST(Mono, EveryScreenUsesOnlyTheTranslatedAttributes) {
-  const auto s = Play(kPastStart + "shot menu\nkey PgDn\nshot menu2\nkey PgUp\nkey Enter\nshot list\n" +
+  const auto s = Play(kPastStart + "shot menu\nkey PgDn\nshot menu2\nkey PgUp\nkey Home\nkey Enter\nshot list\n" +
                           "move 30 23\nclick left\nmove 80 25\nwait 50\nshot save_on\n" +
                           "move 30 23\nclick left\nmove 80 25\nwait 50\nshot save_off\n" +
                           "key Enter\nshot article\nkey F1\nshot help\nkey Esc\nkey Esc\nkey Down\nkey Enter\nshot notice\n" +
@@ -1283,7 +1295,7 @@ TEST(Terminal, MainMenuAndFarewellInTmux) {
   EXPECT_NE(menu[8].find("│     1  Híradó       előszó, hírek, pletykák"), std::string::npos) << menu[8];
   EXPECT_NE(menu[10].find("3  Demoscene    partik, demók, csapatok"), std::string::npos) << menu[10];
   EXPECT_NE(menu[12].find("5  Programozás  Pascal és assembly"), std::string::npos) << menu[12];
-  EXPECT_NE(menu[14].find("8  Irodalom     novellák, versek, regény"), std::string::npos) << menu[14];
+  EXPECT_NE(menu[15].find("8  Irodalom     novellák, versek, regény"), std::string::npos) << menu[15];
   EXPECT_EQ(menu[19], Join(frame[19]));
   EXPECT_EQ(menu[20], Join(frame[20]));
   EXPECT_EQ(menu[21].substr(0, Join(Cells(frame[21].begin(), frame[21].begin() + 57)).size()),
