@@ -66,9 +66,9 @@ struct PadKey {
 // The keypad with NumLock off: the cursor keys. SDL names these keys by their digits
 // whatever the lock says, so they are found by scan code and the lock is asked.
 constexpr PadKey kPadKeys[] = {
-    {SDL_SCANCODE_KP_7, {0, 0x47}}, {SDL_SCANCODE_KP_8, {0, 0x48}}, {SDL_SCANCODE_KP_9, {0, 0x49}},
-    {SDL_SCANCODE_KP_4, {0, 0x4B}}, {SDL_SCANCODE_KP_6, {0, 0x4D}}, {SDL_SCANCODE_KP_1, {0, 0x4F}},
-    {SDL_SCANCODE_KP_2, {0, 0x50}}, {SDL_SCANCODE_KP_3, {0, 0x51}}, {SDL_SCANCODE_KP_0, {0, 0x52}},
+    {SDL_SCANCODE_KP_7, {0, 0x47}},      {SDL_SCANCODE_KP_8, {0, 0x48}}, {SDL_SCANCODE_KP_9, {0, 0x49}},
+    {SDL_SCANCODE_KP_4, {0, 0x4B}},      {SDL_SCANCODE_KP_6, {0, 0x4D}}, {SDL_SCANCODE_KP_1, {0, 0x4F}},
+    {SDL_SCANCODE_KP_2, {0, 0x50}},      {SDL_SCANCODE_KP_3, {0, 0x51}}, {SDL_SCANCODE_KP_0, {0, 0x52}},
     {SDL_SCANCODE_KP_PERIOD, {0, 0x53}},
 };
 
@@ -79,7 +79,8 @@ int Axis(int p, double start, double size, int extent, bool edgeReaches) {
   if (size <= 1.0) return 0;
   const double rel = std::clamp(p - start, 0.0, size - 1.0);
   // The small lift keeps a point that lands exactly on a unit from rounding below it.
-  if (edgeReaches) return std::clamp(static_cast<int>(std::floor(rel * extent / (size - 1.0) + 1e-9)), 0, extent);
+  if (edgeReaches)
+    return std::clamp(static_cast<int>(std::floor(rel * extent / (size - 1.0) + 1e-9)), 0, extent);
   return std::clamp(static_cast<int>(std::floor(rel * extent / size + 1e-9)), 0, extent - 1);
 }
 
@@ -439,8 +440,9 @@ bool SdlHost::Open(Machine& m, std::string* why) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
     scale = std::max(1, std::min((usable.w - 32) / kScreenWidth, (usable.h - 64) / kGraphicsHeight));
-  window_ = SDL_CreateWindow("ZORBIKAN #10", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                             kGraphicsHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ =
+      SDL_CreateWindow("ZORBIKAN #10", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                       kGraphicsHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     *why = std::string("cannot open a window: ") + SDL_GetError();
     Teardown();
@@ -506,7 +508,8 @@ void SdlHost::EmergencyRestore() {
   if (!g_active) return;
   g_active = 0;
   const Machine* m = g_machine;
-  if (m && m->mode == VideoMode::kText) WriteStdout(g_staying, sdl::ScreenThatStaysInto(*m, g_staying, sizeof g_staying));
+  if (m && m->mode == VideoMode::kText)
+    WriteStdout(g_staying, sdl::ScreenThatStaysInto(*m, g_staying, sizeof g_staying));
 }
 
 bool SdlHost::Pump(Machine& m) {
@@ -713,9 +716,11 @@ void SdlHost::PresentIfDue(Machine& m, int64_t nowUs) {
         depends_ = sdl::ComposeText(m, blinkOn, cursorOn, p, pitch);
         // The phases count only where the screen has them; now that this is known, the
         // picture's record says so.
-        if (before.blink != depends_.blink || before.cursor != depends_.cursor) Capture(m, nowUs, true, &scratch_);
+        if (before.blink != depends_.blink || before.cursor != depends_.cursor)
+          Capture(m, nowUs, true, &scratch_);
       } else {
-        for (int y = 0; y < kGraphicsHeight; ++y) std::fill(p + y * pitch, p + y * pitch + kScreenWidth, 0xFF000000u);
+        for (int y = 0; y < kGraphicsHeight; ++y)
+          std::fill(p + y * pitch, p + y * pitch + kScreenWidth, 0xFF000000u);
       }
       SDL_UnlockTexture(texture_);
       shown_.swap(scratch_);
@@ -745,8 +750,10 @@ int64_t SdlHost::NextDueUs(const Machine& m, int64_t nowUs) const {
   due = std::min<int64_t>(due, nowUs + 1000000 - rt.tv_nsec / 1000 + 1000);
   if (m.mode == VideoMode::kText) {
     const int64_t ms = nowUs / 1000;
-    if (depends_.blink) due = std::min(due, (ms / sdl::kBlinkHalfPeriodMs + 1) * sdl::kBlinkHalfPeriodMs * 1000);
-    if (depends_.cursor) due = std::min(due, (ms / sdl::kCursorHalfPeriodMs + 1) * sdl::kCursorHalfPeriodMs * 1000);
+    if (depends_.blink)
+      due = std::min(due, (ms / sdl::kBlinkHalfPeriodMs + 1) * sdl::kBlinkHalfPeriodMs * 1000);
+    if (depends_.cursor)
+      due = std::min(due, (ms / sdl::kCursorHalfPeriodMs + 1) * sdl::kCursorHalfPeriodMs * 1000);
   }
   return due;
 }
@@ -833,7 +840,8 @@ void SdlHost::Delay(Machine& m, uint32_t milliseconds) {
   if (quitRequested_) return;  // quitting after the window closed runs without pauses
   const int64_t until = MonotonicMicros() + int64_t{milliseconds} * 1000;
   if (!open_) {
-    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    timespec left{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&left, &left) < 0 && errno == EINTR) {
     }
     return;

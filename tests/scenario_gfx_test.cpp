@@ -317,10 +317,8 @@ constexpr const char* kSprite[16] = {
     "oo..o##o........", "o....o##o.......", ".....o##o.......", "......ooo.......",
 };
 
-struct IconPlace {
-  int icon, bx, by;
-};
-
+// What the screen must show: palette indices, all 0 at first, and the palette they show
+// through (the palette of the picture that loaded it).
 class Screen {
  public:
   explicit Screen(const Picture& paletteOwner) : index(kScreenW * kScreenH, 0), dac(PaletteOf(paletteOwner)) {}
@@ -345,6 +343,7 @@ class Screen {
       for (int x = 0; x < p.width; ++x) Put(x0 + x, y0 + y, p.pixels[static_cast<size_t>(y) * p.width + x]);
   }
   void Icon(int n, int bx, int by) { PictureAt(Issue::Get().Pic(21 + n), bx - 1, 409 + by); }
+  // Sprite pixel (sx, sy), from 1, lands at (px + sx, py + sy); nothing past the last column or row.
   void Pointer(int px, int py) {
     for (int sy = 1; sy <= 16; ++sy)
       for (int sx = 1; sx <= 16; ++sx) {
@@ -372,12 +371,11 @@ struct Buttons {
   int prev = 0, back = 0, next = 0, help = 0, save = 0;
 };
 
-// Bar position of every icon.
-IconPlace PlaceOf(int icon) {
-  static const std::map<int, IconPlace> places = {
-      {1, {1, 28, 15}},   {2, {2, 30, 15}},   {6, {6, 108, 16}},  {5, {5, 109, 13}},
-      {10, {10, 154, 13}}, {9, {9, 159, 14}},  {8, {8, 269, 13}},  {7, {7, 270, 12}},
-      {11, {11, 401, 13}}, {12, {12, 401, 14}}, {3, {3, 527, 12}},
+// Bar position (bx, by) of every icon that a button shows.
+std::pair<int, int> PlaceOf(int icon) {
+  static const std::map<int, std::pair<int, int>> places = {
+      {1, {28, 15}},   {2, {30, 15}},   {6, {108, 16}},  {5, {109, 13}}, {10, {154, 13}}, {9, {159, 14}},
+      {8, {269, 13}},  {7, {270, 12}},  {11, {401, 13}}, {12, {401, 14}}, {3, {527, 12}},
   };
   return places.at(icon);
 }
@@ -388,8 +386,8 @@ Screen ReaderScreen(const Buttons& b) {
   s.PictureAt(background, 0, 0);
   for (int icon : {b.prev, b.back, b.next, b.help, b.save}) {
     if (icon == 0) continue;
-    const IconPlace at = PlaceOf(icon);
-    s.Icon(icon, at.bx, at.by);
+    const auto [bx, by] = PlaceOf(icon);
+    s.Icon(icon, bx, by);
   }
   return s;
 }
@@ -400,15 +398,15 @@ void ClearListArea(Screen& s) {
 
 void Counter(Screen& s, int page, int pages) { s.Text(535, 93, kInkEntry, 0, ZeroPad2(page) + " / " + ZeroPad2(pages)); }
 
-void EntryTitle(Screen& s, const Entry& e) {
+// A text on the title bar, blanked first: centred 80 pixels left of the screen's middle.
+void TitleBar(Screen& s, const Bytes& text) {
   s.BlankBar(51, 29, 93);
-  s.Text((640 - 8 * static_cast<int>(e.title.size())) / 2 - 80, 93, kInkEntry, 0, e.title);
+  s.Text((640 - 8 * static_cast<int>(text.size())) / 2 - 80, 93, kInkEntry, 0, text);
 }
 
-void HelpTitle(Screen& s) {
-  s.BlankBar(51, 29, 93);
-  s.Text(128, 93, kInkEntry, 0, Cp("Hogyan használd a Zorbikant!"));
-}
+void EntryTitle(Screen& s, const Entry& e) { TitleBar(s, e.title); }
+
+void HelpTitle(Screen& s) { TitleBar(s, Cp("Hogyan használd a Zorbikant!")); }
 
 // A section list's page with `cursor` highlighted and named on the title bar.
 void ListView(Screen& s, int section, int cursor) {
@@ -458,11 +456,9 @@ Bytes SpacedCaps(const Bytes& text) {
   return out;
 }
 
-// The main menu on its page `page` (already drawn by `run`) with item `cursor` highlighted.
+// The title bar naming main-menu item `cursor`, and the item highlighted in the text.
 void MenuHighlight(Screen& s, const std::vector<MenuItem>& items, int cursor) {
-  const Bytes t = SpacedCaps(items[cursor].title);
-  s.BlankBar(51, 29, 93);
-  s.Text((640 - 8 * static_cast<int>(t.size())) / 2 - 80, 93, kInkEntry, 0, t);
+  TitleBar(s, SpacedCaps(items[cursor].title));
   s.Text(items[cursor].left, items[cursor].top, kInkItem, kPaperHighlight, items[cursor].title);
 }
 

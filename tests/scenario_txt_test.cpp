@@ -98,7 +98,7 @@ struct Look {
       switch (fg) {
         case 1: case 8: fg = 0; break;
         case 10: case 11: case 14: fg = 7; break;
-        case 139: fg = 7; break;
+        case 139: fg = 135; break;
         default: break;
       }
       bg = bg == 1 ? 0 : bg == 3 ? 7 : bg;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -77,7 +78,7 @@ TEST(SdlDriverPosition, EdgesReach640And480AtEveryWindowSize) {
   const G two{1280, 960, 1280, 960, true};
   const G boxed{1000, 600, 1000, 600, true};  // 1x screen at (180, 60)
   const G small{400, 300, 400, 300, true};
-  const G hidpi{640, 480, 1280, 960, true};     // 2 pixels a point
+  const G hidpi{640, 480, 1280, 960, true};        // 2 pixels a point
   const G hidpiBoxed{800, 600, 1600, 1200, true};  // 2x screen at (160, 120) px, (80, 60) points
   const PointerCase cases[] = {
       {"1x top-left", one, 0, 0, 0, 0},
@@ -238,9 +239,8 @@ TEST(SdlPalette, SixBitLevelsWidenByRepeatingTheirTopBits) {
     uint32_t argb;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 0xFF000000u},          {{63, 63, 63}, 0xFFFFFFFFu},
-      {{0x2A, 0x15, 0x00}, 0xFFAA5500u}, {{1, 2, 3}, 0xFF04080Cu},
-      {{0x10, 0x20, 0x30}, 0xFF4182C3u},
+      {{0, 0, 0}, 0xFF000000u}, {{63, 63, 63}, 0xFFFFFFFFu},       {{0x2A, 0x15, 0x00}, 0xFFAA5500u},
+      {{1, 2, 3}, 0xFF04080Cu}, {{0x10, 0x20, 0x30}, 0xFF4182C3u},
   };
   for (const Case& c : cases) EXPECT_EQ(plat::sdl::Argb(c.levels), c.argb);
 }
@@ -260,7 +260,8 @@ class SdlCompose : public ::testing::Test {
   std::vector<uint32_t> Cell(int column, int row) const {
     std::vector<uint32_t> out;
     for (int line = 0; line < 16; ++line)
-      for (int x = 0; x < 8; ++x) out.push_back(pixels[static_cast<size_t>((row * 16 + line) * kPitch + column * 8 + x)]);
+      for (int x = 0; x < 8; ++x)
+        out.push_back(pixels[static_cast<size_t>((row * 16 + line) * kPitch + column * 8 + x)]);
     return out;
   }
   plat::sdl::TextDependence Compose(bool blinkOn, bool cursorOn) {
@@ -279,9 +280,9 @@ TEST_F(SdlCompose, GraphicsShowsTheVisibleFrameThroughTheDac) {
   m.dac.rgb[2] = {0, 0x2A, 0x15};
   m.frame[0] = 1;
   m.frame[639] = 2;
-  m.frame[640] = 14;                        // the default table's yellow
-  m.frame[640 * 480 - 1] = 1;               // the last visible pixel
-  m.frame[640 * 480] = 2;                   // video memory past the screen
+  m.frame[640] = 14;           // the default table's yellow
+  m.frame[640 * 480 - 1] = 1;  // the last visible pixel
+  m.frame[640 * 480] = 2;      // video memory past the screen
   plat::sdl::ComposeGraphics(m, pixels.data(), kPitch);
   EXPECT_EQ(pixels[0], 0xFFFF0000u);
   EXPECT_EQ(pixels[639], 0xFF00AA55u);
@@ -310,7 +311,8 @@ TEST_F(SdlCompose, TextCellsAreFontGlyphsInTheirColours) {
     for (int x = 0; x < 8; ++x) {
       const bool set = (bits >> (7 - x)) & 1;
       ink += set;
-      ASSERT_EQ(cell[static_cast<size_t>(line * 8 + x)], set ? yellow : blue) << "line " << line << " x " << x;
+      ASSERT_EQ(cell[static_cast<size_t>(line * 8 + x)], set ? yellow : blue)
+          << "line " << line << " x " << x;
     }
   }
   EXPECT_GT(ink, 10);
@@ -381,7 +383,7 @@ TEST(SdlCursorRows, ShapesOfBothCellHeights) {
     int first, last;
   };
   const Case cases[] = {
-      {0x0607, true, 13, 14}, {0x0506, true, 11, 12}, {0x0007, true, 1, 14}, {0x0707, true, 15, 15},
+      {0x0607, true, 13, 14}, {0x0506, true, 11, 12}, {0x0007, true, 1, 14},  {0x0707, true, 15, 15},
       {0x0D0E, true, 13, 14}, {0x000F, true, 0, 15},  {0x0E1F, true, 14, 15}, {0x2607, false, 0, 0},
       {0x0706, false, 0, 0},  {0x2000, false, 0, 0},
   };
@@ -480,7 +482,8 @@ int64_t NowMs() {
 }
 
 // The environment of this process with some variables set and some removed.
-std::vector<std::string> Environment(const std::map<std::string, std::string>& set, const std::vector<std::string>& unset) {
+std::vector<std::string> Environment(const std::map<std::string, std::string>& set,
+                                     const std::vector<std::string>& unset) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -511,6 +514,7 @@ struct Child {
     pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // nothing outlives a test that was killed
       dup2(o[1], STDOUT_FILENO);
       dup2(e[1], STDERR_FILENO);
       const int null = open("/dev/null", O_RDONLY);
@@ -531,8 +535,10 @@ struct Child {
     if (poll(fds, 2, timeoutMs) <= 0) return;
     char buffer[4096];
     ssize_t n;
-    while (out >= 0 && (n = read(out, buffer, sizeof buffer)) > 0) outText.append(buffer, static_cast<size_t>(n));
-    while (err >= 0 && (n = read(err, buffer, sizeof buffer)) > 0) errText.append(buffer, static_cast<size_t>(n));
+    while (out >= 0 && (n = read(out, buffer, sizeof buffer)) > 0)
+      outText.append(buffer, static_cast<size_t>(n));
+    while (err >= 0 && (n = read(err, buffer, sizeof buffer)) > 0)
+      errText.append(buffer, static_cast<size_t>(n));
   }
 
   // Waits for a line of standard output that starts with text, after the last one found.
@@ -579,7 +585,8 @@ struct Child {
 };
 
 // Runs a command to its end; answers its standard output (empty on failure).
-std::string RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env, int* code = nullptr) {
+std::string RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     int* code = nullptr) {
   Child c;
   c.Start(argv, env);
   const int exitCode = c.Wait(20000);
@@ -638,14 +645,15 @@ class SdlWindow : public ::testing::Test {
     if (pipe(fds) != 0) return;
     server_ = fork();
     if (server_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       close(fds[0]);
       const int null = open("/dev/null", O_RDWR);
       dup2(null, STDIN_FILENO);
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -724,7 +732,8 @@ class SdlWindow : public ::testing::Test {
 
   Image Shot() const {
     Image image;
-    const std::string ppm = RunToEnd({"/usr/bin/env", "import", "-display", display_, "-window", "root", "-depth", "8", "ppm:-"}, Env());
+    const std::string ppm = RunToEnd(
+        {"/usr/bin/env", "import", "-display", display_, "-window", "root", "-depth", "8", "ppm:-"}, Env());
     if (!ParsePpm(ppm, &image)) image = Image{};
     return image;
   }
@@ -751,7 +760,8 @@ class SdlWindow : public ::testing::Test {
       if (band == 0) {
         expected = plat::sdl::Argb({firstLevels[0], firstLevels[1], firstLevels[2]});
       } else if (band < 4) {
-        expected = plat::sdl::Argb({probe::kBandLevels[band][0], probe::kBandLevels[band][1], probe::kBandLevels[band][2]});
+        expected = plat::sdl::Argb(
+            {probe::kBandLevels[band][0], probe::kBandLevels[band][1], probe::kBandLevels[band][2]});
       } else {
         expected = 0xFFFFFF55u;  // entry 14 of the default table
       }
@@ -759,8 +769,8 @@ class SdlWindow : public ::testing::Test {
         for (int x = band * probe::kBandWidth; x < (band + 1) * probe::kBandWidth; ++x)
           if (image.At(x_ + x, y_ + y) != expected) {
             char s[128];
-            std::snprintf(s, sizeof s, "band %d at (%d, %d) shows %08X, not %08X", band, x, y, image.At(x_ + x, y_ + y),
-                          expected);
+            std::snprintf(s, sizeof s, "band %d at (%d, %d) shows %08X, not %08X", band, x, y,
+                          image.At(x_ + x, y_ + y), expected);
             return s;
           }
     }
@@ -777,15 +787,17 @@ class SdlWindow : public ::testing::Test {
 
 TEST_F(SdlWindow, ShowsThePatternTakesKeysAndClicksAndLeavesTheFarewell) {
   ASSERT_NO_FATAL_FAILURE(StartProbe());
-  ExpectScreen([&](const Image& i) { return CheckBands(i, probe::kBandLevels[0]); }, "the pattern in mode 101h");
+  ExpectScreen([&](const Image& i) { return CheckBands(i, probe::kBandLevels[0]); },
+               "the pattern in mode 101h");
   if (!haveXdotool_) GTEST_SKIP() << "xdotool is not installed: keys and clicks not tested";
 
   Move(320, 240);
   EXPECT_TRUE(probe_.WaitFor("move 320 240")) << probe_.outText;
   const std::pair<const char*, const char*> keys[] = {
-      {"a", "key 61 1E"},       {"Return", "key 0D 1C"}, {"Escape", "key 1B 01"}, {"Up", "key 00 48"},
-      {"Next", "key 00 51"},    {"F1", "key 00 3B"},     {"F10", "key 00 44"},    {"KP_Home", "key 00 47"},
-      {"KP_Enter", "key 0D 1C"}, {"space", "key 20 39"},  {"BackSpace", "key 08 0E"},
+      {"a", "key 61 1E"},     {"Return", "key 0D 1C"},    {"Escape", "key 1B 01"},
+      {"Up", "key 00 48"},    {"Next", "key 00 51"},      {"F1", "key 00 3B"},
+      {"F10", "key 00 44"},   {"KP_Home", "key 00 47"},   {"KP_Enter", "key 0D 1C"},
+      {"space", "key 20 39"}, {"BackSpace", "key 08 0E"},
   };
   for (const auto& [name, line] : keys) {
     Key(name);
@@ -847,7 +859,8 @@ TEST_F(SdlWindow, ShowsThePatternTakesKeysAndClicksAndLeavesTheFarewell) {
       [&](const Image& i) -> std::string {
         for (int y = 0; y < 480; ++y)
           for (int x = 0; x < 640; ++x) {
-            const uint32_t want = (y < 40 || y >= 440) ? 0xFF000000u : expected[static_cast<size_t>((y - 40) * 640 + x)];
+            const uint32_t want =
+                (y < 40 || y >= 440) ? 0xFF000000u : expected[static_cast<size_t>((y - 40) * 640 + x)];
             if (i.At(x_ + x, y_ + y) != want) {
               char s[128];
               std::snprintf(s, sizeof s, "(%d, %d) shows %08X, not %08X", x, y, i.At(x_ + x, y_ + y), want);
@@ -884,13 +897,15 @@ TEST_F(SdlWindow, TheShellRunsWhileTheWindowAnswersAndWhatIsTypedThereGoesNowher
         for (int y = 0; y < 480; y += 7)
           for (int x = 0; x < 640; x += 5)
             if (x >= 16 || y >= 56)  // the cursor may blink in the first cell
-              if (i.At(x_ + x, y_ + y) != 0xFF000000u) return "not blank at " + std::to_string(x) + ", " + std::to_string(y);
+              if (i.At(x_ + x, y_ + y) != 0xFF000000u)
+                return "not blank at " + std::to_string(x) + ", " + std::to_string(y);
         return {};
       },
       "the shell's text screen");
   Key("a");
   ASSERT_TRUE(probe_.WaitFor("shell 00", 15000)) << probe_.outText;
-  ExpectScreen([&](const Image& i) { return CheckBands(i, probe::kBandLevels[0]); }, "the pattern after the shell");
+  ExpectScreen([&](const Image& i) { return CheckBands(i, probe::kBandLevels[0]); },
+               "the pattern after the shell");
   Key("x");
   EXPECT_TRUE(probe_.WaitFor("key ")) << probe_.outText;
   EXPECT_EQ(probe_.outText.substr(probe_.seen, 5), "78 2D") << probe_.outText;
