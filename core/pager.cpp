@@ -74,6 +74,7 @@ void RunPager() {
   if constexpr (!cfg::kGraphical) ClearArea(3, 7, 79, 19);
   textColour = cfg::kTextStartColour;
   do {
+    if (dos::QuitRequested()) QuitReader();
     if constexpr (cfg::kGraphical) {
       TrackPointer();
       if (Reader.redrawRequest == 3) {

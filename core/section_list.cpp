@@ -117,6 +117,7 @@ void RunSectionList() {
   Reader.cursor = ListCursorStart(CurrentListView());
   Reader.listPage = 1;
   do {
+    if (dos::QuitRequested()) QuitReader();
     if constexpr (cfg::kGraphical) TrackPointer();
     RedrawList();
     ReadListKey();

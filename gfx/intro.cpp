@@ -72,7 +72,7 @@ void RunScreensaver() {
       }
     }
     // Only after a whole pass: the corner and the keyboard are looked at twice a second.
-  } while (PointerInCorner() && !dos::KeyPressed());
+  } while (PointerInCorner() && !dos::KeyPressed() && !dos::QuitRequested());
   // The waiting key is left for the reader; the pointer steps out of the corner so that
   // the stars do not come back at once.
   if (dos::KeyPressed()) SetPointer(639, 1);

@@ -259,7 +259,7 @@ void ShowFullScreenPicture(uint8_t k) {
 }
 
 void WaitAnyInput(uint8_t k) {
-  while (!dos::KeyPressed() && !LeftButtonDown() && !RightButtonDown()) {
+  while (!dos::KeyPressed() && !LeftButtonDown() && !RightButtonDown() && !dos::QuitRequested()) {
   }
   while (LeftButtonDown()) {
   }

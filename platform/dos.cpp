@@ -339,4 +339,6 @@ uint8_t* VideoWindow() { return plat::WindowBytes(M()); }
 void PortOut(uint16_t port, uint8_t value) { plat::PortWrite(M(), port, value); }
 uint8_t PortIn(uint16_t port) { return plat::PortRead(M(), port); }
 
+bool QuitRequested() { return plat::M().quitRequested; }
+
 }  // namespace dos

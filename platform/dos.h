@@ -34,6 +34,10 @@ void Boot(const ProgramInfo& info);
 // stays is left, then a one-line report naming the error number goes to standard error.
 [[noreturn]] void IoStop(int errorNumber);
 
+// True once the user closed the program's window: the reader then quits as it would
+// by its quit command, and the host lets its pauses run out at once.
+bool QuitRequested();
+
 // Command-line parameters, as DOS gives them: ParamStr(0) is the program, 1 .. count the
 // parameters; a missing parameter is an empty string.
 int ParamCount();

@@ -306,16 +306,11 @@ void WriteStdout(const char* bytes, size_t length) {
   }
 }
 
-// The reader ends as on quitting when its machine carries the request (dos.h then answers
-// it to the reader's loops); a machine without that field is ended by the host.
-template <class MachineModel>
-bool PassQuitToProgram(MachineModel& m) {
-  if constexpr (requires { m.quitRequested = true; }) {
-    m.quitRequested = true;
-    return true;
-  } else {
-    return false;
-  }
+// The reader sees the request at its next step (dos::QuitRequested) and quits as by its
+// quit command, while the host lets every pause run out at once.
+bool PassQuitToProgram(Machine& m) {
+  m.quitRequested = true;
+  return true;
 }
 
 class SdlHost final : public Host {

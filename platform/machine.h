@@ -116,6 +116,9 @@ struct Machine {
   // Files: bytes written in this run (for the simulated full disk).
   int64_t bytesWritten = 0;
 
+  // The window was closed: the reader quits at its next step, without its pauses.
+  bool quitRequested = false;
+
   Host* host = nullptr;
   bool hostOpen = false;
 };
