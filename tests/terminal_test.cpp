@@ -837,6 +837,13 @@ class TerminalInTmux : public ::testing::Test {
     if (!socket_.empty()) Tmux("kill-server 2>/dev/null");
   }
 
+  // Ends the tmux server; the next start uses a socket of its own, so that it cannot
+  // reach a server that is still shutting down.
+  void KillServer() {
+    Tmux("kill-server 2>/dev/null");
+    socket_ += "n";
+  }
+
   std::string Tmux(const std::string& args) { return Shell("tmux -L " + socket_ + " -f /dev/null " + args); }
 
   // Starts the probe in a 100 x 30 window, between two lines of the shell that started it,
@@ -938,12 +945,12 @@ TEST_F(TerminalInTmux, ColoursOf256And16ColourTerminals) {
   EXPECT_EQ(Row(14), "display 08");
   Keys("q");
   ASSERT_TRUE(WaitForText("EXIT=0"));
-  Tmux("kill-server");
+  KillServer();
   StartProbe("", "TERM=screen-256color");
   EXPECT_NE(Row(2, true).find("\x1b[38;5;227m\x1b[48;5;19mÁrvíztűrő"), std::string::npos) << Row(2, true);
   Keys("q");
   ASSERT_TRUE(WaitForText("EXIT=0"));
-  Tmux("kill-server");
+  KillServer();
   StartProbe("", "TERM=screen");
   EXPECT_NE(Row(2, true).find("\x1b[1m\x1b[33m\x1b[44mÁrvíztűrő"), std::string::npos) << Row(2, true);
 }
