@@ -1,0 +1,168 @@
+// The real gfxread in a real X server (Xvfb) with its SDL2 window: keys reach it, the
+// window shows the same screen as the headless host does for the same keys, and quitting
+// by key ends it with the farewell text and exit code 0.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/run_program.h"
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+bool ReadPng(const std::string& path, Image* image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_RGB;
+  image->width = static_cast<int>(png.width);
+  image->height = static_cast<int>(png.height);
+  image->rgb.resize(PNG_IMAGE_SIZE(png));
+  return png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) != 0;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+bool Have(const char* tool) { return !Shell(std::string("command -v ") + tool + " 2>/dev/null").empty(); }
+
+class GfxreadInXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+      if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    display_ = ":" + std::to_string(140 + ::getpid() % 50);
+    xvfb_ = ::fork();
+    if (xvfb_ == 0) {
+      ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 100 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(Ready()) << "Xvfb did not start on " << display_;
+  }
+  void TearDown() override {
+    if (program_ > 0) {
+      ::kill(program_, SIGKILL);
+      ::waitpid(program_, nullptr, 0);
+    }
+    if (xvfb_ > 0) {
+      ::kill(xvfb_, SIGTERM);
+      ::waitpid(xvfb_, nullptr, 0);
+    }
+  }
+  bool Ready() { return Shell("DISPLAY=" + display_ + " xdotool getdisplaygeometry 2>/dev/null") != ""; }
+  std::string X(const std::string& command) { return Shell("DISPLAY=" + display_ + " " + command + " 2>/dev/null"); }
+  std::string Window() {
+    std::string id = X("xdotool search --name 'ZORBIKAN #10'");
+    return id.substr(0, id.find('\n'));
+  }
+  void Key(const std::string& window, const std::string& key) {
+    X("xdotool key --window " + window + " " + key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
+
+  std::string display_;
+  pid_t xvfb_ = -1, program_ = -1;
+};
+
+TEST_F(GfxreadInXvfb, ShowsTheMainMenuAndQuits) {
+  const std::string headless = qvtest::MakeTempDir("xvfb-headless");
+  qvtest::CopySampleIssue(headless);
+  qvtest::WriteFile(headless + "/script", "key Enter\nkey Enter\nwait 500\nshot menu\nkey Esc\n");
+  const auto reference = qvtest::RunProgram(
+      "gfxread", {}, {{"QV_HOST", "headless"}, {"QV_SCRIPT", headless + "/script"}}, headless);
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  Image expected;
+  ASSERT_TRUE(ReadPng(headless + "/menu.png", &expected));
+
+  const std::string dir = qvtest::MakeTempDir("xvfb");
+  qvtest::CopySampleIssue(dir);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  program_ = ::fork();
+  if (program_ == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::unsetenv("QV_HOST");
+    ::unsetenv("WAYLAND_DISPLAY");
+    // The X and GL libraries keep memory to the end of the process; that is not ours.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string bin = qvtest::BinDir() + "/gfxread";
+    ::execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window = Window();
+  }
+  ASSERT_FALSE(window.empty()) << "no window titled ZORBIKAN #10";
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Key(window, "Return");  // past picture 19
+  Key(window, "Return");  // past picture 21: the reader's screen and the main menu
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  const std::string shot = dir + "/window.png";
+  X("import -window " + window + " " + shot);
+  Image seen;
+  ASSERT_TRUE(ReadPng(shot, &seen)) << "no screenshot";
+
+  // The screen is scaled by a whole number and centred; compare a grid of points.
+  const int scale = std::max(1, std::min(seen.width / 640, seen.height / 480));
+  const int x0 = (seen.width - 640 * scale) / 2, y0 = (seen.height - 480 * scale) / 2;
+  int same = 0, total = 0;
+  for (int y = 2; y < 480; y += 7) {
+    for (int x = 3; x < 640; x += 7) {
+      const uint8_t* a = expected.At(x, y);
+      const uint8_t* b = seen.At(x0 + x * scale + scale / 2, y0 + y * scale + scale / 2);
+      ++total;
+      if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) ++same;
+    }
+  }
+  EXPECT_GE(same * 100, total * 98) << same << " of " << total << " points as on the headless host";
+
+  Key(window, "Escape");  // quit: the farewell screen fades out by itself
+  int status = -1;
+  for (int i = 0; i < 150; ++i) {
+    if (::waitpid(program_, &status, WNOHANG) == program_) {
+      program_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(program_, -1) << "gfxread did not end after Esc";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  EXPECT_EQ(text, reference.out) << "the farewell text on standard output";
+}
+
+}  // namespace
