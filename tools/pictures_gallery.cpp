@@ -483,13 +483,13 @@ void DrawPicture10(Canvas& c, Palette& p, const KnobSet& k) {
         const double nz = Sqrt(1 - d2);
         // reflect the view ray: the upper half sees the sky, the lower half the floor
         const double ry = 2 * nz * dy;
-        const double spec = Clamp01((SphereLight(dx, dy, nz) - 0.9) * 10);
+        const double specular = Clamp01((SphereLight(dx, dy, nz) - 0.9) * 10);
         if (ry < 0.05) {
-          c.Put(x, y, uint8_t(kChrome + Shade(Clamp01(0.35 + 0.6 * (0.05 - ry) + spec), c.Knob(kn, x, y), 64, x, y, 1003)));
+          c.Put(x, y, uint8_t(kChrome + Shade(Clamp01(0.35 + 0.6 * (0.05 - ry) + specular), c.Knob(kn, x, y), 64, x, y, 1003)));
         } else {
           const double fz = 2.0 / ry, fx = dx * fz * 1.5;
           const bool red = (int(std::floor(fx)) + int(std::floor(fz))) & 1;
-          const double bright = Clamp01(0.3 + 0.5 * nz + spec);
+          const double bright = Clamp01(0.3 + 0.5 * nz + specular);
           c.Put(x, y, uint8_t((red ? kRed : kChrome) + Shade(bright, c.Knob(kn, x, y), 64, x, y, 1004)));
         }
       }
