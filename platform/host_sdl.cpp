@@ -356,6 +356,7 @@ class SdlHost final : public Host {
 
   bool open_ = false;
   SDL_Window* window_ = nullptr;
+  bool tearingDown_ = false;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   uint32_t wakeEvent_ = 0;
@@ -475,6 +476,10 @@ bool SdlHost::Open(Machine& m, std::string* why) {
 }
 
 void SdlHost::Teardown() {
+  // When the display went away under us, Xlib ends the process from inside SDL's own
+  // shutdown; the exit handlers then come back here, where SDL must not be touched again.
+  if (tearingDown_) return;
+  tearingDown_ = true;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -482,6 +487,7 @@ void SdlHost::Teardown() {
   renderer_ = nullptr;
   window_ = nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  tearingDown_ = false;
 }
 
 void SdlHost::Close(Machine& m) {
