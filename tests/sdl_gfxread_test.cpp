@@ -64,6 +64,7 @@ class GfxreadInXvfb : public ::testing::Test {
     ASSERT_TRUE(Ready()) << "Xvfb did not start on " << display_;
   }
   void TearDown() override {
+    if (out_ >= 0) ::close(out_);
     if (program_ > 0) {
       ::kill(program_, SIGKILL);
       ::waitpid(program_, nullptr, 0);
@@ -84,8 +85,58 @@ class GfxreadInXvfb : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
   }
 
+  // Starts gfxread on the X server in dir (with the sample issue) and waits for its window.
+  void Start(const std::string& dir, std::string* window) {
+    qvtest::CopySampleIssue(dir);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    program_ = ::fork();
+    if (program_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::setenv("DISPLAY", display_.c_str(), 1);
+      ::unsetenv("QV_HOST");
+      ::unsetenv("WAYLAND_DISPLAY");
+      // The X and GL libraries keep memory to the end of the process; that is not ours.
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      const std::string bin = qvtest::BinDir() + "/gfxread";
+      ::execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    out_ = out[0];
+    window->clear();
+    for (int i = 0; i < 100 && window->empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      *window = Window();
+    }
+    ASSERT_FALSE(window->empty()) << "no window titled ZORBIKAN #10";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
+  bool WaitForEnd(int milliseconds, int* status) {
+    for (int waited = 0; waited <= milliseconds; waited += 50) {
+      if (::waitpid(program_, status, WNOHANG) == program_) {
+        program_ = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  std::string Output() {
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(out_, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    ::close(out_);
+    out_ = -1;
+    return text;
+  }
+
   std::string display_;
   pid_t xvfb_ = -1, program_ = -1;
+  int out_ = -1;
 };
 
 TEST_F(GfxreadInXvfb, ShowsTheMainMenuAndQuits) {
@@ -99,31 +150,8 @@ TEST_F(GfxreadInXvfb, ShowsTheMainMenuAndQuits) {
   ASSERT_TRUE(ReadPng(headless + "/menu.png", &expected));
 
   const std::string dir = qvtest::MakeTempDir("xvfb");
-  qvtest::CopySampleIssue(dir);
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  program_ = ::fork();
-  if (program_ == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::setenv("DISPLAY", display_.c_str(), 1);
-    ::unsetenv("QV_HOST");
-    ::unsetenv("WAYLAND_DISPLAY");
-    // The X and GL libraries keep memory to the end of the process; that is not ours.
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    const std::string bin = qvtest::BinDir() + "/gfxread";
-    ::execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
   std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    window = Window();
-  }
-  ASSERT_FALSE(window.empty()) << "no window titled ZORBIKAN #10";
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_NO_FATAL_FAILURE(Start(dir, &window));
   Key(window, "Return");  // past picture 19
   Key(window, "Return");  // past picture 21: the reader's screen and the main menu
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -148,21 +176,32 @@ TEST_F(GfxreadInXvfb, ShowsTheMainMenuAndQuits) {
 
   Key(window, "Escape");  // quit: the farewell screen fades out by itself
   int status = -1;
-  for (int i = 0; i < 150; ++i) {
-    if (::waitpid(program_, &status, WNOHANG) == program_) {
-      program_ = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(program_, -1) << "gfxread did not end after Esc";
+  ASSERT_TRUE(WaitForEnd(15000, &status)) << "gfxread did not end after Esc";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
-  EXPECT_EQ(text, reference.out) << "the farewell text on standard output";
+  EXPECT_EQ(Output(), reference.out) << "the farewell text on standard output";
+}
+
+// Closing the window, in the intro or in the reader, ends it as quitting does but without
+// its pauses: the farewell text still reaches standard output, exit code 0.
+TEST_F(GfxreadInXvfb, ClosingTheWindowQuitsWithTheFarewellText) {
+  const std::string headless = qvtest::MakeTempDir("xvfb-close-ref");
+  qvtest::CopySampleIssue(headless);
+  qvtest::WriteFile(headless + "/script", "key Enter\nkey Enter\nkey Esc\n");
+  const auto reference = qvtest::RunProgram(
+      "gfxread", {}, {{"QV_HOST", "headless"}, {"QV_SCRIPT", headless + "/script"}}, headless);
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  for (int keysFirst : {0, 2}) {
+    const std::string dir = qvtest::MakeTempDir("xvfb-close");
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(Start(dir, &window));
+    for (int i = 0; i < keysFirst; ++i) Key(window, "Return");
+    X(std::string(QV_CLOSE_WINDOW) + " " + window);
+    int status = -1;
+    // Without the fade's 3.2 seconds and the 300 ms pause this ends at once.
+    ASSERT_TRUE(WaitForEnd(2500, &status)) << "gfxread did not end when its window closed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << keysFirst;
+    EXPECT_EQ(Output(), reference.out) << keysFirst;
+  }
 }
 
 }  // namespace
