@@ -87,18 +87,6 @@ void InstallSignalHandlers() {
 
 void AtExit() { CloseHostOnce(); }
 
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> words;
-  size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    size_t end = at;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-    if (end > at) words.push_back(line.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
 
 }  // namespace
 
@@ -124,8 +112,8 @@ void EndRun(int code, const std::string& stderrLine) {
 
 int RunProgramDirect(const std::string& path, const std::string& commandLine, bool stdinFromNull) {
   if (path.empty()) return ENOENT;
-  std::vector<std::string> words = Words(commandLine);
-  words.insert(words.begin(), path);
+  std::vector<std::string> words{path};
+  for (std::string_view w : SplitWords(commandLine)) words.emplace_back(w);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -234,3 +222,20 @@ void IoStop(int errorNumber) {
 }
 
 }  // namespace dos
+
+namespace plat {
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    size_t end = at;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+    if (end > at) words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+}  // namespace plat

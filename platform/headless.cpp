@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/boot.h"
 #include "platform/codepage.h"
 
 namespace plat::headless {
@@ -54,19 +55,6 @@ bool SameWord(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-std::vector<std::string_view> Split(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    size_t end = at;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-    if (end > at) words.push_back(line.substr(at, end - at));
-    at = end;
-  }
-  return words;
 }
 
 template <typename T>
@@ -151,7 +139,7 @@ bool ParseScript(std::string_view text, const std::string& fileName, std::vector
     at = end + 1;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const auto words = Split(line);
+    const auto words = SplitWords(line);
     if (words.empty() || words[0][0] == '#') continue;
     const auto fail = [&](const std::string& why) {
       *error = fileName + ":" + std::to_string(lineNumber) + ": " + why;
