@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           zlib1g-dev libpng-dev libncurses-dev libsdl2-dev tmux xvfb xauth imagemagick xdotool
-          python3 clang libclang-rt-14-dev llvm valgrind)
+          python3 clang libclang-rt-14-dev llvm valgrind strace)
 
 missing=()
 for p in "${packages[@]}"; do
