@@ -27,8 +27,8 @@ constexpr MenuRules kRules{cfg::kMenuLastItemOfPage1, cfg::kMenuFirstItemOfPage2
 // The text-mode reader keeps its 11 records in static storage. The graphical reader's
 // live in the 275-byte pool block taken at start-up; the static records stand in only
 // when that block was never taken.
-TextMenuItem gTextItems[kMainMenuItems];
-GraphicalMenuItem gGraphicalFallback[kMainMenuItems];
+[[maybe_unused]] TextMenuItem gTextItems[kMainMenuItems];
+[[maybe_unused]] GraphicalMenuItem gGraphicalFallback[kMainMenuItems];
 
 static_assert(sizeof(GraphicalMenuItem) * kMainMenuItems == kMainMenuTableBytes,
               "the pool block holds exactly the 11 records");

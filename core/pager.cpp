@@ -34,7 +34,7 @@ constexpr uint32_t kLookBack = 100;
 // Every 20th line of a text starts again in the start colour (text-mode reader).
 constexpr uint32_t kColourResetLines = 20;
 
-void FullScreenWindow() { dos::ConWindow(1, 1, 80, 25); }
+[[maybe_unused]] void FullScreenWindow() { dos::ConWindow(1, 1, 80, 25); }  // text-mode reader only
 
 // The main menu's test after a click: a click on an item chooses it.
 void MenuClickChoice(uint16_t x, uint16_t y) {

@@ -59,6 +59,10 @@ void ClearVideoMemory() {
 
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
   const uint32_t p = static_cast<uint32_t>(y) * 640u + x;
+  // Past the end of video memory a pixel reaches nothing that is ever shown, so it costs no
+  // window move: an unclipped picture whose rows wrap out there would otherwise move the
+  // window (and clear its scratch) at every pixel.
+  if (p >= dos::kVideoMemorySize) return;
   const uint16_t bank = static_cast<uint16_t>(p >> 16);
   if (bank != Display.currentBank) SelectBank(bank);
   dos::VideoWindow()[p & 0xFFFF] = colour;
@@ -66,6 +70,7 @@ void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
 
 uint8_t GetPixel(uint16_t x, uint16_t y) {
   const uint32_t p = static_cast<uint32_t>(y) * 640u + x;
+  if (p >= dos::kVideoMemorySize) return 0;  // what the window shows past video memory
   const uint16_t bank = static_cast<uint16_t>(p >> 16);
   if (bank != Display.currentBank) SelectBank(bank);
   return dos::VideoWindow()[p & 0xFFFF];

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything and runs the whole test suite twice: in the normal build (build/)
-# and in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# and in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then
+# runs every libFuzzer target (clang, build-fuzz/) for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -14,3 +15,6 @@ scripts/setup.sh build-asan -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_
 echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzz: libFuzzer targets (AddressSanitizer + UndefinedBehaviorSanitizer), ${QV_FUZZ_SECONDS:-30} s each"
+scripts/fuzz.sh "${QV_FUZZ_SECONDS:-30}"

@@ -132,6 +132,27 @@ TEST(BankWindowCache, TheWindowMovesOnlyWhenTheBankChanges) {
   EXPECT_EQ(Video(m, 4 * 65536), 9);
 }
 
+TEST(BankWindowCache, PixelsPastVideoMemoryReadZeroAndNeverMoveTheWindow) {
+  // An unclipped picture placed far right wraps its 16-bit columns; its rows then alternate
+  // between two places, and past video memory neither may cost a window move.
+  struct Case {
+    uint16_t x, y;
+  };
+  const Case cases[] = {{0, 512}, {65535, 600}, {0, 601}, {65535, 65535}, {640, 511}};
+  plat::Machine& m = BootGraphics();
+  PutPixel(10, 10, 1);
+  const uint32_t window = m.windowStart;
+  for (const Case& c : cases) {
+    PutPixel(c.x, c.y, 9);
+    EXPECT_EQ(m.windowStart, window) << c.x << ", " << c.y;
+    EXPECT_EQ(Display.currentBank, 0) << c.x << ", " << c.y;
+    EXPECT_EQ(GetPixel(c.x, c.y), 0) << c.x << ", " << c.y;
+  }
+  uint32_t set = 0;
+  for (uint32_t i = 0; i < dos::kVideoMemorySize; ++i) set += Video(m, i) != 0;
+  EXPECT_EQ(set, 1u);
+}
+
 TEST(BankWindowCache, AfterTheModeSetEveryPixelReadsZeroAndBank0NeedsNoMove) {
   plat::Machine& m = BootGraphics();
   gfxtest::FillVideo(m, 0x55);
