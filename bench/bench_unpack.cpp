@@ -1,8 +1,9 @@
-// Speed of UnpackChunk beside zlib's inflate and memcpy on the same text, and the packer's speed and size.
+// Speed of UnpackChunk beside zlib and memcpy on texts and picture pieces, and the packer's speed and size.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "archive/chunk_directory.h"
 #include "archive/unpack.h"
+#include "gfx/picture_directory.h"
 #include "tools/packer.h"
 
 namespace {
@@ -109,6 +111,7 @@ Bytes MagazineText(size_t size, uint32_t seed) {
 
 // One piece of text in its three forms.
 struct Piece {
+  uint16_t chunk = 0;  // the chunk's number in the archive, when it is one
   Bytes text;
   Bytes packed;  // our packer's stream (or a real chunk's bytes)
   Bytes deflated;
@@ -143,24 +146,25 @@ const std::vector<Piece>& GeneratedPieces() {
   return pieces;
 }
 
-// The chunks of a built issue archive, when there is one: QV_ISSUE_DIR, or build/issue10 under
-// the source tree. Empty when there is none or it does not fit the compiled-in directory.
+// The built issue: QV_ISSUE_DIR, or this build's issue10.
+std::filesystem::path IssueDir() {
+  if (const char* env = std::getenv("QV_ISSUE_DIR"); env && *env) return env;
+  return QV_ISSUE_DIR_DEFAULT;
+}
+
+// The chunks of the built issue archive, when there is one. Empty when there is none or it
+// does not fit the compiled-in directory.
 const std::vector<Piece>& IssuePieces() {
   static const std::vector<Piece> pieces = [] {
     std::vector<Piece> result;
-    std::filesystem::path dir;
-    if (const char* env = std::getenv("QV_ISSUE_DIR"); env && *env) {
-      dir = env;
-    } else {
-      dir = std::filesystem::path(QV_SOURCE_DIR) / "build" / "issue10";
-    }
-    std::ifstream f(dir / "qv#10.txt", std::ios::binary);
+    std::ifstream f(IssueDir() / "qv#10.txt", std::ios::binary);
     if (!f) return result;
     const Bytes archive((std::istreambuf_iterator<char>(f)), {});
     size_t offset = 0;
     for (uint16_t n = 1; n <= kChunkCount; ++n) {
       if (offset + PackedSize[n] > archive.size()) return std::vector<Piece>{};
       Piece p;
+      p.chunk = n;
       p.packed.assign(archive.begin() + static_cast<ptrdiff_t>(offset),
                       archive.begin() + static_cast<ptrdiff_t>(offset + PackedSize[n]));
       offset += PackedSize[n];
@@ -172,6 +176,39 @@ const std::vector<Piece>& IssuePieces() {
       if (p.text.empty()) continue;
       p.deflated = Deflate(p.text);
       result.push_back(std::move(p));
+    }
+    return result;
+  }();
+  return pieces;
+}
+
+// The pieces of the built picture file, as the picture code reads them: the 800-byte header
+// and the data pieces of at most 32,768 pixels, each packed on its own. Empty when there is no
+// picture file or it does not fit the compiled-in directory.
+const std::vector<Piece>& PicturePieces() {
+  static const std::vector<Piece> pieces = [] {
+    std::vector<Piece> result;
+    std::ifstream f(IssueDir() / "qv#10.pic", std::ios::binary);
+    if (!f) return result;
+    const Bytes file((std::istreambuf_iterator<char>(f)), {});
+    if (file.size() != PictureFileSize()) return result;
+    size_t offset = 0;
+    for (uint8_t k = 1; k <= kPictureCount; ++k) {
+      for (uint8_t j = kHeaderPieceWord; j <= kPictureWords; ++j) {
+        const uint32_t size = PictureDirectory[k - 1][j - 1];
+        if (size == 0) continue;
+        Piece p;
+        p.packed.assign(file.begin() + static_cast<ptrdiff_t>(offset),
+                        file.begin() + static_cast<ptrdiff_t>(offset + size));
+        offset += size;
+        p.text.assign(kTextBuffer, 0);
+        const UnpackResult r =
+            UnpackChunk(p.packed.data(), size, p.text.data(), static_cast<uint32_t>(p.text.size()));
+        if (!r.complete) return std::vector<Piece>{};
+        p.text.resize(r.produced);
+        p.deflated = Deflate(p.text);
+        result.push_back(std::move(p));
+      }
     }
     return result;
   }();
@@ -246,15 +283,44 @@ void BM_Packer(benchmark::State& state, const std::vector<Piece>* pieces) {
   state.counters["zlib9_bytes"] = static_cast<double>(deflated);
 }
 
+// One chunk alone, for the scale of the unpacker: the smallest and the largest text.
+void BM_UnpackOne(benchmark::State& state, const Piece* piece) {
+  std::vector<Piece> one{*piece};
+  BM_UnpackChunk(state, &one);
+  state.counters["bytes"] = static_cast<double>(piece->text.size());
+  state.counters["chunk"] = piece->chunk;
+}
+
+// Exact sizes, not timed: the streams before the archive pads them to the directory's sizes.
+void PrintSizes(const char* name, const std::vector<Piece>& pieces) {
+  size_t raw = 0, packed = 0, greedy = 0, deflated = 0, inArchive = 0;
+  for (const Piece& p : pieces) {
+    raw += p.text.size();
+    packed += qvpack::Pack(p.text).size();
+    greedy += qvpack::PackGreedy(p.text).size();
+    deflated += p.deflated.size();
+    inArchive += p.packed.size();
+  }
+  std::printf("sizes %s pieces=%zu raw=%zu pack=%zu greedy=%zu zlib9=%zu stored=%zu\n", name, pieces.size(),
+              raw, packed, greedy, deflated, inArchive);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--sizes") == 0) {
+    PrintSizes("generated", GeneratedPieces());
+    if (!IssuePieces().empty()) PrintSizes("issue", IssuePieces());
+    if (!PicturePieces().empty()) PrintSizes("pictures", PicturePieces());
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // The real chunks only when a built issue is there; the generated text always.
   std::vector<std::pair<std::string, const std::vector<Piece>*>> sources = {
       {"generated", &GeneratedPieces()}};
   if (!IssuePieces().empty()) sources.push_back({"issue", &IssuePieces()});
+  if (!PicturePieces().empty()) sources.push_back({"pictures", &PicturePieces()});
   for (const auto& [name, pieces] : sources) {
     benchmark::RegisterBenchmark(("UnpackChunk/" + name).c_str(), BM_UnpackChunk, pieces)
         ->Unit(benchmark::kMicrosecond);
@@ -262,10 +328,21 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("Memcpy/" + name).c_str(), BM_Memcpy, pieces)
         ->Unit(benchmark::kMicrosecond);
+    if (name == "pictures") continue;  // the packer's figures are for the texts
     benchmark::RegisterBenchmark(("Pack/" + name).c_str(), BM_Packer<qvpack::Pack>, pieces)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("PackGreedy/" + name).c_str(), BM_Packer<qvpack::PackGreedy>, pieces)
         ->Unit(benchmark::kMillisecond);
+  }
+  if (!IssuePieces().empty()) {
+    const Piece* smallest = nullptr;
+    const Piece* largest = nullptr;
+    for (const Piece& p : IssuePieces()) {
+      if (!smallest || p.text.size() < smallest->text.size()) smallest = &p;
+      if (!largest || p.text.size() > largest->text.size()) largest = &p;
+    }
+    benchmark::RegisterBenchmark("UnpackOne/smallest", BM_UnpackOne, smallest)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("UnpackOne/largest", BM_UnpackOne, largest)->Unit(benchmark::kMicrosecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

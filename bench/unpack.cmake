@@ -1,4 +1,4 @@
-# The unpack benchmark: UnpackChunk against zlib's inflate and memcpy, and the packer's speed and size.
+# The unpack benchmark: UnpackChunk against zlib's inflate and memcpy (texts and picture pieces), and the packer's speed and size.
 find_package(ZLIB)
 if(NOT ZLIB_FOUND)
   message(STATUS "zlib not found: bench_unpack is not built")
@@ -6,5 +6,5 @@ if(NOT ZLIB_FOUND)
 endif()
 add_executable(bench_unpack ${CMAKE_CURRENT_LIST_DIR}/bench_unpack.cpp)
 qv_warnings(bench_unpack)
-target_compile_definitions(bench_unpack PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-target_link_libraries(bench_unpack PRIVATE qv_unpack qv_packer qv_chunkdir ZLIB::ZLIB benchmark::benchmark)
+target_compile_definitions(bench_unpack PRIVATE QV_ISSUE_DIR_DEFAULT="${CMAKE_BINARY_DIR}/issue10")
+target_link_libraries(bench_unpack PRIVATE qv_unpack qv_packer qv_chunkdir qv_picdir ZLIB::ZLIB benchmark::benchmark)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/boot.h"
+#include "platform/command_line.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -178,6 +179,7 @@ namespace dos {
 
 void Boot(const ProgramInfo& info) {
   using namespace plat;
+  AnswerCommandLine(info.name, info.argc, info.argv);
   Machine& m = M();
   Settings settings;
   std::string error;

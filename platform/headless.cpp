@@ -2,6 +2,7 @@
 #include "platform/headless.h"
 
 #include <png.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "platform/boot.h"
 #include "platform/codepage.h"
@@ -50,6 +52,10 @@ constexpr KeyCap kKeyCaps[] = {
 
 constexpr uint32_t kMaxWait = 86400000;
 constexpr int kMaxCoordinate = 100000;
+
+// The script's command words in the order of Op, for the timing file.
+constexpr const char* kOpWords[] = {"key", "move", "down", "up", "click", "wait", "shot", "mark"};
+static_assert(std::size(kOpWords) == static_cast<size_t>(Op::kMark) + 1, "one word for every command");
 
 bool SameWord(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -178,9 +184,15 @@ bool ParseScript(std::string_view text, const std::string& fileName, std::vector
         return fail("shot: expected one name of letters, digits, '.', '_' and '-'");
       }
       c.name = std::string(words[1]);
+    } else if (SameWord(verb, "mark")) {
+      c.op = Op::kMark;
+      if (args != 1 || !ShotName(words[1])) {
+        return fail("mark: expected one name of letters, digits, '.', '_' and '-'");
+      }
+      c.name = std::string(words[1]);
     } else {
       return fail("unknown command '" + std::string(verb) +
-                  "' (key, move, down, up, click, wait, shot, or # for a comment)");
+                  "' (key, move, down, up, click, wait, shot, mark, or # for a comment)");
     }
     out->push_back(std::move(c));
   }
@@ -257,6 +269,41 @@ void Engine::Load(std::vector<Command> commands, uint32_t startMsOfDay, std::str
   error_.clear();
 }
 
+uint64_t ProcessCpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+}
+
+Engine::~Engine() {
+  if (timing_) std::fclose(timing_);
+}
+
+bool Engine::OpenTiming(const std::string& path, std::string* error) {
+  if (timing_) std::fclose(timing_);
+  timing_ = std::fopen(path.c_str(), "w");
+  if (!timing_) {
+    *error = "QV_TIMING: cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  // A line is on the disk once written, so a run that is killed keeps what it measured.
+  std::setvbuf(timing_, nullptr, _IOLBF, 256);
+  return true;
+}
+
+void Engine::Record(const char* word, int line, const std::string& name) {
+  std::fprintf(timing_, "%d %s %llu %llu%s%s\n", line, word, static_cast<unsigned long long>(now_),
+               static_cast<unsigned long long>(ProcessCpuMicroseconds()), name.empty() ? "" : " ",
+               name.c_str());
+}
+
+void Engine::RecordEnd() {
+  if (!timing_) return;
+  Record("end", 0, "");
+  std::fclose(timing_);
+  timing_ = nullptr;
+}
+
 uint32_t Engine::MillisecondsOfDay() const {
   return static_cast<uint32_t>((startMsOfDay_ + now_) % 86400000u);
 }
@@ -297,12 +344,17 @@ Status Engine::Run(Machine& m, bool keyboardQuery) {
         due_ = now_ + c.ms;
         break;
       case Op::kShot:
+      case Op::kMark:
         // Only when the program asks for a key and has none left: it has handled every
         // key before the shot and drawn what they made.
         if (!keyboardQuery || KeyWaiting(m)) return Status::kRunning;
-        if (!WriteShot(m, shotFolder_, c.name, &error_)) return Status::kFailed;
+        // The time is taken before the shot is written, so that its cost counts after it.
+        if (timing_) Record(c.op == Op::kShot ? "shot" : "mark", c.line, c.name);
+        if (c.op == Op::kShot && !WriteShot(m, shotFolder_, c.name, &error_)) return Status::kFailed;
         break;
     }
+    if (timing_ && c.op != Op::kShot && c.op != Op::kMark)
+      Record(kOpWords[static_cast<int>(c.op)], c.line, c.name);
     lastEffect_ = now_;
     ++next_;
   }

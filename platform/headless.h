@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,7 @@
 
 namespace plat::headless {
 
-enum class Op : uint8_t { kKey, kMove, kDown, kUp, kClick, kWait, kShot };
+enum class Op : uint8_t { kKey, kMove, kDown, kUp, kClick, kWait, kShot, kMark };
 
 struct Command {
   Op op = Op::kWait;
@@ -20,7 +21,7 @@ struct Command {
   int x = 0, y = 0;      // kMove, in the program's units
   uint16_t button = 0;   // kDown, kUp, kClick: bit of the driver's button word
   uint32_t ms = 0;       // kWait
-  std::string name;      // kShot
+  std::string name;      // kShot, kMark
 };
 
 // A key name of the script (Enter, Esc, F1, …, Space, or one printable character in
@@ -52,7 +53,16 @@ class Engine {
   static constexpr uint64_t kQuietEnd = 10000;
   static constexpr uint64_t kClickHold = 20;
 
+  Engine() = default;
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
   void Load(std::vector<Command> commands, uint32_t startMsOfDay, std::string shotFolder);
+  // From now on every command that takes effect is one line of the timing file (QV_TIMING).
+  bool OpenTiming(const std::string& path, std::string* error);
+  // The timing file's last line, when the run ends in order.
+  void RecordEnd();
 
   // A query of the keyboard or the mouse: the clock moves 1 ms.
   Status Query(Machine& m, QueryKind kind);
@@ -68,6 +78,7 @@ class Engine {
 
  private:
   Status Run(Machine& m, bool keyboardQuery);
+  void Record(const char* word, int line, const std::string& name);
   uint64_t QuietDeadline() const;
 
   std::vector<Command> commands_;
@@ -79,6 +90,10 @@ class Engine {
   size_t next_ = 0;
   bool clickHeld_ = false;    // the current click command is down, its up is due
   std::string error_;
+  std::FILE* timing_ = nullptr;
 };
+
+// The process's CPU time (user and system) in microseconds, as the timing file gives it.
+uint64_t ProcessCpuMicroseconds();
 
 }  // namespace plat::headless

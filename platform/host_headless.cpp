@@ -42,6 +42,14 @@ class HeadlessHost final : public Host {
     }
     const char* shots = std::getenv("QV_SHOTS");
     engine_.Load(std::move(commands), start, shots && *shots ? shots : ".");
+    const char* timing = std::getenv("QV_TIMING");
+    if (timing && *timing) {
+      std::string error;
+      if (!engine_.OpenTiming(timing, &error)) {
+        *why = "headless: " + error;
+        return false;
+      }
+    }
     return true;
   }
 
@@ -58,6 +66,7 @@ class HeadlessHost final : public Host {
   }
 
   void Close(Machine& m) override {
+    engine_.RecordEnd();
     if (m.mode != VideoMode::kText) return;
     const std::string screen = ScreenThatStays(m);
     size_t at = 0;

@@ -21,6 +21,7 @@
 
 #include "gfx/font.h"
 #include "platform/codepage.h"
+#include "platform/png_write.h"
 
 namespace plat {
 namespace sdl {
@@ -339,6 +340,8 @@ class SdlHost final : public Host {
   bool PointerAt(Machine& m, int wx, int wy);
   bool Button(Machine& m, uint8_t button, bool down);
   void ToggleFullscreen();
+  // F12: what the window shows, unscaled, into a new PNG file in the current folder.
+  void SaveScreenshot(const Machine& m);
   void RequestQuit(Machine& m);
   void FinishQuit(Machine& m);
   // Blocks until untilUs or, with stopOnInput, until input changed the model; shows the
@@ -445,7 +448,18 @@ bool SdlHost::Open(Machine& m, std::string* why) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kGraphicsHeight / 4);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // Without a GPU (no DRM render node: Xvfb, a remote or a virtual X server) OpenGL is Mesa's
+  // software rasteriser, which loads LLVM and starts a thread per core: some 90 MB and 16
+  // threads to show one 640 x 480 picture. SDL's own software renderer draws the same
+  // pixels into the X window for a tenth of that. A renderer named in SDL_RENDER_DRIVER wins.
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  if ((!chosen || !*chosen) && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
+      ::access("/dev/dri/renderD128", R_OK | W_OK) != 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_ || !MakeTexture()) {
     *why = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -573,6 +587,10 @@ bool SdlHost::KeyDown(Machine& m, const SDL_KeyboardEvent& e) {
     if (!e.repeat) ToggleFullscreen();
     return false;
   }
+  if (sym == SDLK_F12) {
+    if (!e.repeat) SaveScreenshot(m);
+    return false;
+  }
   BiosKey key{};
   if (!sdl::KeyForKeyDown(sym, e.keysym.scancode, e.keysym.mod, &key)) return false;
   if (!PushKey(m, key)) Bell(m);  // the BIOS buffer is full: the PC beeps
@@ -630,6 +648,33 @@ void SdlHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   damaged_ = true;
+}
+
+void SdlHost::SaveScreenshot(const Machine& m) {
+  const bool text = m.mode == VideoMode::kText;
+  const int height = text ? kTextHeight : kGraphicsHeight;
+  std::vector<uint32_t> argb(static_cast<size_t>(kScreenWidth) * height, 0xFF000000u);
+  if (m.mode == VideoMode::kGraphics) {
+    sdl::ComposeGraphics(m, argb.data(), kScreenWidth);
+  } else if (text) {
+    // In the phases of blinking and cursor that the window shows at this moment.
+    const int64_t ms = MonotonicMicros() / 1000;
+    sdl::ComposeText(m, (ms / sdl::kBlinkHalfPeriodMs) % 2 == 0, (ms / sdl::kCursorHalfPeriodMs) % 2 == 0,
+                     argb.data(), kScreenWidth);
+  }
+  std::vector<uint8_t> rgb(argb.size() * 3);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
+  }
+  std::string saved, error;
+  // A screenshot is the window's extra: a failure is told and the reader goes on.
+  if (!SaveNumberedPng(".", m.programName, kScreenWidth, height, rgb.data(), &saved, &error)) {
+    const std::string note = m.programName + ": screenshot not saved: " + error + "\n";
+    ssize_t unused = ::write(STDERR_FILENO, note.data(), note.size());
+    (void)unused;
+  }
 }
 
 void SdlHost::RequestQuit(Machine& m) {

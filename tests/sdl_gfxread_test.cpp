@@ -1,6 +1,7 @@
 // The real gfxread in a real X server (Xvfb) with its SDL2 window: keys reach it, the
 // window shows the same screen as the headless host does for the same keys, and quitting
-// by key ends it with the farewell text and exit code 0.
+// by key ends it with the farewell text and exit code 0; F12 saves what the window shows.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -9,10 +10,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/png_write.h"
 #include "tests/run_program.h"
 
 namespace {
@@ -85,8 +89,9 @@ class GfxreadInXvfb : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
   }
 
-  // Starts gfxread on the X server in dir (with the sample issue) and waits for its window.
-  void Start(const std::string& dir, std::string* window) {
+  // Starts gfxread on the X server in dir (with the sample issue) and waits for its window;
+  // its standard error goes to errPath when one is given.
+  void Start(const std::string& dir, std::string* window, const std::string& errPath = "") {
     qvtest::CopySampleIssue(dir);
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
@@ -94,6 +99,10 @@ class GfxreadInXvfb : public ::testing::Test {
     if (program_ == 0) {
       ::dup2(out[1], 1);
       ::close(out[0]);
+      if (!errPath.empty()) {
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0) ::dup2(err, 2);
+      }
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
       ::setenv("DISPLAY", display_.c_str(), 1);
       ::unsetenv("QV_HOST");
@@ -202,6 +211,137 @@ TEST_F(GfxreadInXvfb, ClosingTheWindowQuitsWithTheFarewellText) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << keysFirst;
     EXPECT_EQ(Output(), reference.out) << keysFirst;
   }
+}
+
+// The folder's names, and the number of pixels in which two images differ (all of them
+// when their sizes differ).
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+size_t PixelsApart(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return static_cast<size_t>(std::max(a.width * a.height, 1));
+  size_t apart = 0;
+  for (size_t i = 0; i < a.rgb.size(); i += 3)
+    if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) ++apart;
+  return apart;
+}
+
+// F12 belongs to the window: each press saves the screen as the next free gfxread-NNN.png
+// in the current folder, pixel for pixel the headless host's shot of the same screen, and
+// the reader never sees the key (the Down after it moves the highlight by one item).
+TEST_F(GfxreadInXvfb, F12SavesTheScreenUnderANewNameAndTheReaderDoesNotSeeIt) {
+  const std::string headless = qvtest::MakeTempDir("xvfb-f12-ref");
+  qvtest::CopySampleIssue(headless);
+  qvtest::WriteFile(headless + "/script", "key Enter\nkey Enter\nwait 500\nshot menu\nkey Down\nwait 300\nshot down\nkey Esc\n");
+  const auto reference = qvtest::RunProgram(
+      "gfxread", {}, {{"QV_HOST", "headless"}, {"QV_SCRIPT", headless + "/script"}}, headless);
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  Image menu, down;
+  ASSERT_TRUE(ReadPng(headless + "/menu.png", &menu));
+  ASSERT_TRUE(ReadPng(headless + "/down.png", &down));
+  ASSERT_GT(PixelsApart(menu, down), 0u) << "Down must change the screen for this test to tell";
+
+  const std::string dir = qvtest::MakeTempDir("xvfb-f12");
+  qvtest::WriteFile(dir + "/gfxread-001.png", "the user's own file");
+  X("xdotool mousemove 0 0");  // the pointer stays off the window, where the reader has it
+  std::string window;
+  ASSERT_NO_FATAL_FAILURE(Start(dir, &window));
+  Key(window, "Return");
+  Key(window, "Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  Key(window, "F12");
+  Key(window, "F12");
+  Key(window, "Down");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Key(window, "F12");
+
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"qv#10.txt", "qv#10.pic", "gfxread-001.png", "gfxread-002.png",
+                                               "gfxread-003.png", "gfxread-004.png"}));
+  EXPECT_EQ(qvtest::ReadFile(dir + "/gfxread-001.png"), "the user's own file");
+  const struct {
+    const char* name;
+    const Image& expected;
+  } shots[] = {{"gfxread-002.png", menu}, {"gfxread-003.png", menu}, {"gfxread-004.png", down}};
+  for (const auto& shot : shots) {
+    Image seen;
+    ASSERT_TRUE(ReadPng(dir + "/" + shot.name, &seen)) << shot.name;
+    EXPECT_EQ(seen.width, 640);
+    EXPECT_EQ(seen.height, 480);
+    EXPECT_EQ(PixelsApart(seen, shot.expected), 0u) << shot.name << " against the headless host's shot";
+  }
+
+  Key(window, "Escape");
+  int status = -1;
+  ASSERT_TRUE(WaitForEnd(15000, &status)) << "gfxread did not end after Esc";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Output(), reference.out);
+}
+
+// A screenshot that cannot be written (the current folder is gone) is told on standard
+// error; the reader goes on and quits as usual.
+TEST_F(GfxreadInXvfb, F12ThatCannotWriteIsToldAndTheReaderGoesOn) {
+  const std::string headless = qvtest::MakeTempDir("xvfb-f12-fail-ref");
+  qvtest::CopySampleIssue(headless);
+  qvtest::WriteFile(headless + "/script", "key Enter\nkey Enter\nkey Esc\n");
+  const auto reference = qvtest::RunProgram(
+      "gfxread", {}, {{"QV_HOST", "headless"}, {"QV_SCRIPT", headless + "/script"}}, headless);
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+
+  const std::string dir = qvtest::MakeTempDir("xvfb-f12-fail");
+  const std::string errPath = qvtest::MakeTempDir("xvfb-f12-err") + "/stderr";
+  std::string window;
+  ASSERT_NO_FATAL_FAILURE(Start(dir, &window, errPath));
+  Key(window, "Return");
+  Key(window, "Return");
+  std::filesystem::remove_all(dir);  // the data files stay open
+  Key(window, "F12");
+  EXPECT_NE(qvtest::ReadFile(errPath).find("gfxread: screenshot not saved: "), std::string::npos)
+      << qvtest::ReadFile(errPath);
+  Key(window, "Escape");
+  int status = -1;
+  ASSERT_TRUE(WaitForEnd(15000, &status)) << "gfxread did not go on after the failed screenshot";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Output(), reference.out);
+}
+
+// The naming under F12 without a window: the first free number, never an existing file,
+// and nothing left behind when the file cannot be made.
+TEST(NumberedPng, TakesTheFirstFreeNameAndNeverReplacesAFile) {
+  const std::string dir = qvtest::MakeTempDir("numbered-png");
+  qvtest::WriteFile(dir + "/shot-001.png", "one");
+  qvtest::WriteFile(dir + "/shot-003.png", "three");
+  const std::vector<uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+  std::string saved, error;
+  ASSERT_TRUE(plat::SaveNumberedPng(dir, "shot", 3, 2, rgb.data(), &saved, &error)) << error;
+  EXPECT_EQ(saved, "shot-002.png");
+  ASSERT_TRUE(plat::SaveNumberedPng(dir, "shot", 3, 2, rgb.data(), &saved, &error)) << error;
+  EXPECT_EQ(saved, "shot-004.png");
+  EXPECT_EQ(qvtest::ReadFile(dir + "/shot-001.png"), "one");
+  EXPECT_EQ(qvtest::ReadFile(dir + "/shot-003.png"), "three");
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"shot-001.png", "shot-002.png", "shot-003.png", "shot-004.png"}));
+  Image back;
+  ASSERT_TRUE(ReadPng(dir + "/shot-004.png", &back));
+  EXPECT_EQ(back.width, 3);
+  EXPECT_EQ(back.height, 2);
+  EXPECT_EQ(back.rgb, rgb);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(NumberedPng, AFolderThatCannotTakeTheFileGetsAnErrorAndNoFile) {
+  const std::string dir = qvtest::MakeTempDir("numbered-png-bad");
+  qvtest::WriteFile(dir + "/plain", "x");
+  const uint8_t rgb[3] = {1, 2, 3};
+  for (const std::string& folder : {dir + "/missing", dir + "/plain"}) {
+    std::string saved, error;
+    EXPECT_FALSE(plat::SaveNumberedPng(folder, "shot", 1, 1, rgb, &saved, &error)) << folder;
+    EXPECT_NE(error.find(folder), std::string::npos) << error;
+    EXPECT_TRUE(saved.empty());
+  }
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"plain"}));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -501,8 +501,14 @@ struct Child {
   int out = -1, err = -1;
   std::string outText, errText;
   size_t seen = 0;  // WaitFor finds lines after the previous one it found
+  std::string dir;  // the child's current folder
 
+  // The child runs in a folder of its own, so that whatever it saves (F12 screenshots) stays
+  // out of the build tree.
   void Start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    std::string dirTemplate = testing::TempDir() + "qv-sdl-probe-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
+    dir = dirTemplate;
     int o[2], e[2];
     ASSERT_EQ(pipe2(o, O_CLOEXEC), 0);
     ASSERT_EQ(pipe2(e, O_CLOEXEC), 0);
@@ -519,6 +525,7 @@ struct Child {
       dup2(e[1], STDERR_FILENO);
       const int null = open("/dev/null", O_RDONLY);
       if (null >= 0) dup2(null, STDIN_FILENO);
+      if (chdir(dir.c_str()) != 0) _exit(126);
       execve(args[0], args.data(), envp.data());
       _exit(127);
     }
@@ -808,8 +815,15 @@ TEST_F(SdlWindow, ShowsThePatternTakesKeysAndClicksAndLeavesTheFarewell) {
   Key("b");
   EXPECT_TRUE(probe_.WaitFor("key 62 30")) << probe_.outText.substr(probe_.seen);
   EXPECT_EQ(probe_.outText.substr(probe_.seen).find("key 00 86"), std::string::npos);
-  Xdotool({"type", "ő"});
-  EXPECT_TRUE(probe_.WaitFor("key 93 00")) << probe_.outText.substr(probe_.seen);
+  // xdotool types a letter outside the keymap by remapping a spare key code for a moment; a
+  // window that reads the key before the new mapping has reached it sees the old symbol, so
+  // the letter gets up to three tries.
+  bool typed = false;
+  for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+    Xdotool({"type", "ő"});
+    typed = probe_.WaitFor("key 93 00", 4000);
+  }
+  EXPECT_TRUE(typed) << probe_.outText.substr(probe_.seen);
 
   // The top-right corner is the screensaver's (640, 0); the bottom row reaches 480.
   Move(639, 0);
