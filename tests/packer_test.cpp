@@ -173,25 +173,39 @@ uint64_t ItemBits(const Item& item) {
 }
 
 // The cheapest parse over every match there is, found by trying every distance at every position.
+// Going backwards, the match at distance d from position i is one byte longer than the one from
+// i + 1 when the byte at i repeats, so each distance's length is kept from one position to the next.
 uint64_t ExhaustiveOptimalBits(const Bytes& text) {
   const size_t n = text.size();
   std::vector<uint64_t> best(n + 1, 0);
+  std::vector<uint32_t> length(8193, 0);  // by distance: equal bytes from the position on, at most 256
   for (size_t i = n; i-- > 0;) {
+    // Plain loops over raw pointers: this runs some hundred million times, in sanitizer builds too.
+    const size_t reach = std::min<size_t>(i, 8192);
+    const uint8_t* t = text.data();
+    uint32_t* at = length.data();
+    uint32_t longest = 0;
+    uint32_t nearest = 0;  // the longest within 256 bytes
+    for (size_t d = 1; d <= reach; ++d) {
+      uint32_t l = t[i - d] == t[i] ? at[d] + 1 : 0;
+      if (l > 256) l = 256;
+      at[d] = l;
+      if (l > longest) longest = l;
+      if (d == 256) nearest = longest;
+    }
+    if (reach < 256) nearest = longest;
+    const uint32_t shortForm = nearest < 5 ? nearest : 5;
     best[i] = 9 + best[i + 1];
-    for (size_t d = 1; d <= std::min<size_t>(i, 8192); ++d) {
-      size_t l = 0;
-      while (l < 256 && i + l < n && text[i + l] == text[i + l - d]) ++l;
-      for (size_t length = 2; length <= l; ++length) {
-        uint64_t cost;
-        if (length <= 5 && d <= 256) {
-          cost = 12;
-        } else if (length == 2) {
-          continue;
-        } else {
-          cost = length <= 9 ? 18 : 26;
-        }
-        best[i] = std::min(best[i], cost + best[i + length]);
+    for (uint32_t l = 2; l <= longest; ++l) {
+      uint64_t cost;
+      if (l <= shortForm) {
+        cost = 12;
+      } else if (l == 2) {
+        continue;
+      } else {
+        cost = l <= 9 ? 18 : 26;
       }
+      best[i] = std::min(best[i], cost + best[i + l]);
     }
   }
   return best[0];
@@ -215,6 +229,31 @@ struct Input {
   const char* name;
   Bytes bytes;
 };
+
+// Runs of the given lengths, each of a byte other than the run before it.
+Bytes Runs(std::initializer_list<uint32_t> lengths) {
+  Bytes b;
+  uint8_t value = 'a';
+  for (uint32_t length : lengths) {
+    b.insert(b.end(), length, value);
+    value = static_cast<uint8_t>(value + 1);
+  }
+  return b;
+}
+
+// Random blocks that come again exactly 8192 bytes later (in reach) and 8193 bytes later (out of
+// reach by one), with random bytes between.
+Bytes WindowEdges() {
+  Bytes b;
+  for (uint32_t distance : {8192u, 8193u}) {
+    const Bytes block = RandomBytes(300, distance);
+    const Bytes gap = RandomBytes(distance - 300, distance + 1);
+    b.insert(b.end(), block.begin(), block.end());
+    b.insert(b.end(), gap.begin(), gap.end());
+    b.insert(b.end(), block.begin(), block.end());
+  }
+  return b;
+}
 
 std::vector<Input> RoundTripInputs() {
   Bytes periods;
@@ -247,6 +286,8 @@ std::vector<Input> RoundTripInputs() {
       {"rising bytes", rising},
       {"pixels", pixels},
       {"text, noise and the same text more than 8192 bytes later", mixed},
+      {"blocks again 8192 and 8193 bytes later", WindowEdges()},
+      {"runs of 255, 256 and 257 bytes", Runs({255, 256, 257, 512, 513, 2, 1})},
   };
 }
 
@@ -315,8 +356,9 @@ TEST(Packer, OptimalParseIsFivePercentSmallerThanGreedyOnText) {
   }
 }
 
-// On inputs small enough that the match finder sees every earlier occurrence, the parse has to
-// reach the cost of an exhaustive search over all matches.
+// The match finder sees every earlier occurrence within reach, at any size, so the parse has to
+// reach the cost of an exhaustive search over all matches: across the 8192-byte edge, in runs and
+// periods, in pixels and in running text longer than the window.
 TEST(Packer, ParseCostsNoMoreThanAnExhaustiveSearch) {
   Bytes runs;
   for (int k = 0; k < 12; ++k) runs.insert(runs.end(), 3 + k * 5, static_cast<uint8_t>('a' + k % 3));
@@ -325,18 +367,58 @@ TEST(Packer, ParseCostsNoMoreThanAnExhaustiveSearch) {
   const Bytes noise = RandomBytes(200, 2);
   mixed.insert(mixed.end(), noise.begin(), noise.end());
   mixed.insert(mixed.end(), mixed.begin() + 20, mixed.begin() + 120);
-  const std::vector<Input> inputs = {{"text", MagazineText(700, 4)},
-                                     {"runs", runs},
-                                     {"mixed", mixed},
-                                     {"pixels", RoundTripInputs()[10].bytes}};
+  std::vector<Input> inputs = {{"text", MagazineText(9000, 4)}, {"runs", runs}, {"mixed", mixed}};
+  for (const Input& input : RoundTripInputs()) {
+    const std::string name = input.name;
+    if (name.rfind("blocks again", 0) == 0 || name.rfind("runs of", 0) == 0) inputs.push_back(input);
+    // Parts of the longer ones keep the search quick; the pixels' part still spans the window.
+    if (name == "short periods") inputs.push_back({input.name, Bytes(input.bytes.begin(), input.bytes.begin() + 3000)});
+    if (name == "pixels") inputs.push_back({input.name, Bytes(input.bytes.begin(), input.bytes.begin() + 10000)});
+  }
+  ASSERT_EQ(inputs.size(), 7u);
   for (const Input& input : inputs) {
     SCOPED_TRACE(input.name);
-    const Bytes text(input.bytes.begin(), input.bytes.begin() + std::min<size_t>(input.bytes.size(), 900));
-    const Bytes packed = qvpack::Pack(text);
-    ExpectRoundTrip(text, packed);
+    const Bytes packed = qvpack::Pack(input.bytes);
+    ExpectRoundTrip(input.bytes, packed);
     uint64_t bits = 0;
     for (const Item& item : Items(packed)) bits += ItemBits(item);
-    EXPECT_EQ(bits, ExhaustiveOptimalBits(text));
+    EXPECT_EQ(bits, ExhaustiveOptimalBits(input.bytes));
+  }
+}
+
+// The yardstick stays an honest greedy parse: at the start of every item, the longest match there
+// is, found by trying every distance; a literal only where nothing of 2 bytes within 256 or of 3
+// within 8192 repeats; the short form only where it says as much as the long one.
+TEST(Packer, GreedyTakesTheLongestMatchAtEveryItem) {
+  Bytes input = MagazineText(5000, 21);
+  const Bytes edges = WindowEdges();
+  input.insert(input.end(), edges.begin(), edges.begin() + 8600);
+  const Bytes runs = Runs({255, 256, 257, 3, 2, 1});
+  input.insert(input.end(), runs.begin(), runs.end());
+  const Bytes packed = qvpack::PackGreedy(input);
+  ExpectRoundTrip(input, packed);
+  for (const Item& item : Items(packed)) {
+    // Raw pointers and plain loops: quick enough in sanitizer builds too.
+    const uint8_t* here = input.data() + item.at;
+    const uint32_t left = static_cast<uint32_t>(std::min<size_t>(256, input.size() - item.at));
+    const uint32_t reach = item.at < 8192 ? item.at : 8192;
+    uint32_t longest = 0;
+    uint32_t nearest = 0;  // the longest within 256 bytes, up to 5
+    for (uint32_t d = 1; d <= reach; ++d) {
+      const uint8_t* there = here - d;
+      uint32_t l = 0;
+      while (l < left && here[l] == there[l]) ++l;
+      if (l > longest) longest = l;
+      if (d <= 256 && l > nearest) nearest = l < 5 ? l : 5;
+    }
+    SCOPED_TRACE(testing::Message() << "item at " << item.at << ", " << item.kind);
+    if (item.kind == 'L') {
+      EXPECT_LT(nearest, 2u);
+      EXPECT_LT(longest, 3u);
+    } else {
+      EXPECT_EQ(item.length, nearest >= longest ? nearest : longest);
+      EXPECT_EQ(item.kind == 'S', nearest >= longest);
+    }
   }
 }
 
@@ -448,7 +530,7 @@ TEST_F(QvpackCommand, BrokenStreamWritesNothingAndSaysWhy) {
     Write(Path("bad.pk"), stream);
     for (const char* command : {"unpack", "stat"}) {
       std::string err;
-      const std::string output = std::string(command) == "unpack" ? " " + Path("bad.out") : "";
+      const std::string output = std::string(command) == "unpack" ? Path("bad.out").insert(0, 1, ' ') : "";
       EXPECT_EQ(Run(std::string(command) + " " + Path("bad.pk") + output, &err), 1) << command;
       EXPECT_NE(err.find(Path("bad.pk")), std::string::npos) << err;
       EXPECT_NE(err.find(cause), std::string::npos) << err;

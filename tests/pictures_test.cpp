@@ -356,7 +356,7 @@ class KnobsFile : public ::testing::Test {
       int pieces = 0;
       while (pieces < 10 && PictureDirectory[k - 1][2 + pieces] != 0) ++pieces;
       text += std::to_string(k) + " 0";
-      for (int j = 0; j < pieces; ++j) text += " " + std::to_string(j);
+      for (int j = 0; j < pieces; ++j) text += std::to_string(j).insert(0, 1, ' ');
       text += "  # picture\n";
     }
     return text;
@@ -399,13 +399,19 @@ TEST_F(KnobsFile, RefusesMissingShortLongAndRepeatedLines) {
   EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
 }
 
-// Same sources, same bytes: a second build, and the pictures drawn on their own, match.
+// Same sources, same bytes: a second build, drawn and packed on the calling thread alone where
+// the first used several, gives the same file and the same pixels.
 TEST_F(PictureFile, BuildsTheSameBytesAgain) {
   std::vector<uint8_t> again;
   std::vector<qvbuild::PictureInfo> pictures;
   std::string error;
-  ASSERT_TRUE(qvbuild::BuildPictureFile(sourceDir_, &again, &pictures, &error)) << error;
+  ::setenv("QV_BUILD_THREADS", "1", 1);
+  const bool built = qvbuild::BuildPictureFile(sourceDir_, &again, &pictures, &error);
+  ::unsetenv("QV_BUILD_THREADS");
+  ASSERT_TRUE(built) << error;
   EXPECT_TRUE(again == file_);
+  ASSERT_EQ(pictures.size(), pictures_.size());
+  for (size_t k = 0; k < pictures.size(); ++k) EXPECT_TRUE(pictures[k].pixels == pictures_[k].pixels) << k + 1;
 }
 
 }  // namespace

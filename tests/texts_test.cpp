@@ -350,7 +350,7 @@ TEST(Lint, FindsTheFaultsItIsFor) {
       {"a kind digit 5", [](BuiltTexts& b) { b.chunks[11].text[33 + 30] = '5'; }, "kind '5'"},
       {"entry 1 not a heading", [](BuiltTexts& b) { b.chunks[13].text[30] = '1'; }, "entry 1 is not a heading"},
       {"a line of 77", [](BuiltTexts& b) { b.chunks[30].text.insert(0, std::string(77, 'x') + "\r\n"); }, "77 drawn characters"},
-      {"an LF alone", [](BuiltTexts& b) { b.chunks[31].text.insert(0, "\n"); }, "without its CR"},
+      {"an LF alone", [](BuiltTexts& b) { b.chunks[31].text.insert(b.chunks[31].text.begin(), '\n'); }, "without its CR"},
       {"99 pages", [](BuiltTexts& b) {
          std::string many;
          for (int i = 0; i < 99 * 13 + 1; ++i) many += "x\r\n";
@@ -476,10 +476,14 @@ TEST(SampleIssue, ArticlesUseEveryMarkupByteAndThePictureLinks) {
   EXPECT_GE(longest, 60);
 }
 
+// The same bytes again, with the packing on the calling thread alone.
 TEST(SampleIssue, SameSourcesSameBytes) {
   BuiltTexts again;
   std::string error;
-  ASSERT_TRUE(BuildTexts(SourceDir(), SizeSource::kDirectory, &again, &error)) << error;
+  ::setenv("QV_BUILD_THREADS", "1", 1);
+  const bool built = BuildTexts(SourceDir(), SizeSource::kDirectory, &again, &error);
+  ::unsetenv("QV_BUILD_THREADS");
+  ASSERT_TRUE(built) << error;
   for (int n = 1; n <= kChunkCount; ++n) {
     EXPECT_EQ(again.chunks[n].text, Issue().chunks[n].text) << n;
     EXPECT_EQ(again.chunks[n].packed, Issue().chunks[n].packed) << n;
@@ -539,6 +543,36 @@ TEST(Qvbuild, AChunkThatDoesNotFitIsNamed) {
   EXPECT_NE(error.find("chunk 9:"), std::string::npos) << error;
   EXPECT_NE(error.find("budget 1462"), std::string::npos) << error;
   EXPECT_NE(error.find("unpacked 2858 of 2858"), std::string::npos) << error;
+}
+
+// Section 1's paragraphs with every plain letter drawn at random: none of its articles packs
+// into its budget however its paragraphs are drawn, and the first of them is named.
+TEST(Qvbuild, AGeneratedArticleThatNoDrawFitsIsNamed) {
+  IssueCopy copy;
+  std::string pool = copy.Read("pools/section01.txt");
+  bool paragraphs = false;
+  uint32_t x = 777;
+  size_t lineStart = 0;
+  for (size_t i = 0; i <= pool.size(); ++i) {
+    if (i < pool.size() && pool[i] != '\n') continue;
+    const std::string line = pool.substr(lineStart, i - lineStart);
+    if (!line.empty() && line[0] == '[') {
+      paragraphs = line.rfind("[open", 0) == 0 || line.rfind("[body", 0) == 0 || line.rfind("[close", 0) == 0;
+    } else if (paragraphs) {
+      for (size_t k = lineStart; k < i; ++k) {
+        if (pool[k] < 'a' || pool[k] > 'z') continue;
+        x = x * 1103515245u + 12345u;
+        pool[k] = static_cast<char>('a' + (x >> 16) % 26);
+      }
+    }
+    lineStart = i + 1;
+  }
+  copy.Write("pools/section01.txt", pool);
+  BuiltTexts built;
+  std::string error;
+  EXPECT_FALSE(BuildTexts(copy.dir.string(), SizeSource::kDirectory, &built, &error));
+  EXPECT_NE(error.find("(article "), std::string::npos) << error;
+  EXPECT_NE(error.find("(best of 16 draws of its paragraphs)"), std::string::npos) << error;
 }
 
 TEST(Qvbuild, AMenuOfTheWrongLengthIsNamed) {

@@ -11,6 +11,7 @@
 
 #include "archive/unpack.h"
 #include "gfx/picture_directory.h"
+#include "tools/build_jobs.h"
 #include "tools/packer.h"
 #include "tools/pictures_catalog.h"
 
@@ -173,17 +174,41 @@ bool BuildPictureFile(const std::string& sourceDir, std::vector<uint8_t>* file,
   file->clear();
   file->reserve(PictureFileSize());
   pictures->clear();
-  std::string faults;
   for (uint8_t k = 1; k <= kPictureCount; ++k) {
-    const PictureRecipe* recipe = FindRecipe(k);
-    if (recipe == nullptr) {
+    if (FindRecipe(k) == nullptr) {
       *error = "picture " + std::to_string(k) + ": no recipe";
       return false;
     }
-    pictures->push_back(RenderPicture(*recipe, knobs));
+  }
+  // Every picture is drawn and packed on its own; the largest go first, so that no thread is
+  // left with a full-screen picture while the others have finished.
+  struct Built {
+    PictureInfo picture;
     std::vector<PieceFit> pieces;
-    if (!FitPicture(k, pictures->back(), &pieces, error)) return false;
-    for (const PieceFit& fit : pieces) {
+    bool fitted = false;
+    std::string error;
+  };
+  std::vector<Built> built(kPictureCount);
+  std::vector<uint8_t> order(kPictureCount);
+  for (uint8_t k = 1; k <= kPictureCount; ++k) order[k - 1] = k;
+  std::stable_sort(order.begin(), order.end(), [](uint8_t a, uint8_t b) {
+    return uint32_t(FindRecipe(a)->width) * FindRecipe(a)->height > uint32_t(FindRecipe(b)->width) * FindRecipe(b)->height;
+  });
+  ForEachJob(order.size(), [&](size_t j) {
+    const uint8_t k = order[j];
+    Built& b = built[k - 1];
+    b.picture = RenderPicture(*FindRecipe(k), knobs);
+    b.fitted = FitPicture(k, b.picture, &b.pieces, &b.error);
+  });
+  std::string faults;
+  for (uint8_t k = 1; k <= kPictureCount; ++k) {
+    Built& b = built[k - 1];
+    pictures->push_back(std::move(b.picture));
+    if (!b.fitted) {
+      *error = b.error;
+      return false;
+    }
+    for (const PieceFit& fit : b.pieces) {
       if (!fit.Fits()) faults += DescribeFit(fit) + "\n";
       file->insert(file->end(), fit.bytes.begin(), fit.bytes.end());
     }

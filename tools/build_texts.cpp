@@ -9,6 +9,7 @@
 #include <span>
 
 #include "archive/unpack.h"
+#include "tools/build_jobs.h"
 #include "tools/packer.h"
 #include "tools/texts_articles.h"
 #include "tools/texts_notation.h"
@@ -29,7 +30,7 @@ constexpr uint32_t kFreeUnpackedSum = 1542815;
 // Rows whose values the readers' documentation prints: they never move.
 bool FixedRow(int n) { return n <= 20 || n == 161 || n == 227; }
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string Two(int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); }
 
 std::vector<uint8_t> PackBytes(const std::string& text) {
   return qvpack::Pack(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -214,32 +215,80 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     chunks[n].where = "pools/section" + Two(slot.section) + ".txt";
   }
 
+  auto poolOf = [&](const ArticleSlot* slot) -> const ArticlePool& {
+    return built->pools[static_cast<size_t>(slot->section - 1)].For(slot->entry->title, slot->entry->theme);
+  };
+  auto draw = [&](const ArticleSlot* slot, int variant, PoolUsage* usage, std::string* text, std::string* why,
+                  ArticleFit* fit) {
+    ArticleRequest request;
+    request.article = slot->article;
+    request.title = slot->entry->title;
+    request.pictures = slot->entry->pictures;
+    request.size = target[static_cast<size_t>(ChunkOf(slot->article))];
+    request.variant = variant;
+    return GenerateArticle(poolOf(slot), request, usage, text, why, fit);
+  };
+  auto keep = [&](int n, std::string text, std::vector<uint8_t> packed, const ArticleFit& fit) {
+    chunks[n].text = std::move(text);
+    chunks[n].packed = std::move(packed);
+    chunks[n].reused = fit.reused;
+    chunks[n].filler = fit.filler;
+  };
+
+  // Articles are drawn in catalogue order, each with the pool usage that the ones before it left,
+  // and a draw whose stream does not fit its budget is drawn again. Drawing is quick and packing
+  // is not, so the first draws of all articles are made ahead on the assumption that each fits,
+  // and packed on threads. Where one does not fit, the build goes on from that article one at a
+  // time with the usage its predecessors left, exactly as if nothing had been done ahead.
   auto generateAll = [&](bool checkBudget) -> bool {
+    struct Draw {
+      std::string text;
+      ArticleFit fit;
+      PoolUsage usage;  // the pool's usage after this draw
+      std::vector<uint8_t> packed;
+    };
+    std::vector<Draw> ahead(generated.size());
     std::map<const ArticlePool*, PoolUsage> usage;
-    for (const ArticleSlot* slot : generated) {
+    size_t drawn = 0;
+    std::string drawError;  // why the draws ahead stopped before the last article
+    for (; drawn < generated.size(); ++drawn) {
+      Draw& d = ahead[drawn];
+      PoolUsage& use = usage[&poolOf(generated[drawn])];
+      d.usage = use;
+      if (!draw(generated[drawn], 0, &d.usage, &d.text, &drawError, &d.fit)) break;
+      use = d.usage;
+    }
+    ForEachJob(drawn, [&](size_t k) { ahead[k].packed = PackBytes(ahead[k].text); });
+
+    size_t next = 0;
+    for (; next < drawn; ++next) {
+      const int n = ChunkOf(generated[next]->article);
+      if (checkBudget && ahead[next].packed.size() > PackedSize[n]) break;
+      keep(n, std::move(ahead[next].text), std::move(ahead[next].packed), ahead[next].fit);
+    }
+    if (next == generated.size()) return true;
+    if (next == drawn) {
+      *error = drawError;
+      return false;
+    }
+
+    usage.clear();
+    for (size_t k = 0; k < next; ++k) usage[&poolOf(generated[k])] = ahead[k].usage;
+    for (; next < generated.size(); ++next) {
+      const ArticleSlot* slot = generated[next];
       const int n = ChunkOf(slot->article);
-      const ArticlePool& pool = built->pools[static_cast<size_t>(slot->section - 1)].For(slot->entry->title, slot->entry->theme);
-      PoolUsage& use = usage[&pool];
+      PoolUsage& use = usage[&poolOf(slot)];
       size_t best = SIZE_MAX;
       bool done = false;
-      for (int variant = 0; variant < (checkBudget ? kVariants : 1) && !done; ++variant) {
+      for (int variant = 0; variant < kVariants && !done; ++variant) {
         PoolUsage trial = use;
-        ArticleRequest request;
-        request.article = slot->article;
-        request.title = slot->entry->title;
-        request.pictures = slot->entry->pictures;
-        request.size = target[static_cast<size_t>(n)];
-        request.variant = variant;
         std::string text;
         ArticleFit fit;
-        if (!GenerateArticle(pool, request, &trial, &text, error, &fit)) return false;
+        if (!draw(slot, variant, &trial, &text, error, &fit)) return false;
         std::vector<uint8_t> packed = PackBytes(text);
         best = std::min(best, packed.size());
-        if (!checkBudget || packed.size() <= PackedSize[n]) {
-          chunks[n].text = std::move(text);
-          chunks[n].packed = std::move(packed);
-          chunks[n].reused = fit.reused;
-          chunks[n].filler = fit.filler;
+        if (packed.size() <= PackedSize[n]) {
+          keep(n, std::move(text), std::move(packed), fit);
           use = trial;
           done = true;
         }
@@ -283,9 +332,12 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
   if (!generateAll(sizes == SizeSource::kDirectory)) return false;
 
   // Pack everything else and check every stream against the directory.
+  ForEachJob(kChunkCount, [&](size_t k) {
+    ChunkText& chunk = chunks[k + 1];
+    if (chunk.packed.empty()) chunk.packed = PackBytes(chunk.text);
+  });
   for (int n = 1; n <= kChunkCount; ++n) {
     ChunkText& chunk = chunks[n];
-    if (chunk.packed.empty()) chunk.packed = PackBytes(chunk.text);
     const bool checked = sizes == SizeSource::kDirectory || FixedRow(n);
     if (checked && chunk.text.size() != UnpackedSize[n]) {
       *error = ChunkName(n) + " (" + chunk.where + "): " + std::to_string(chunk.text.size()) +
@@ -342,7 +394,10 @@ bool WriteFrozenDirectory(const BuiltTexts& built, const std::string& path, std:
   // Each group's budget is shared in proportion to the texts' sizes, so that every chunk keeps
   // the group's ratio of packed to unpacked bytes, and none gets less than its stream needs:
   // content rewritten later keeps room as long as it packs like the group as a whole.
-  for (const auto& [first, last, sum] : {std::tuple{21, 160, kPackedSumLow}, std::tuple{162, 226, kPackedSumHigh}}) {
+  for (const auto& range : {std::tuple{21, 160, kPackedSumLow}, std::tuple{162, 226, kPackedSumHigh}}) {
+    // Plain locals, not a structured binding: the lambda below captures them.
+    const int first = std::get<0>(range), last = std::get<1>(range);
+    const auto sum = std::get<2>(range);
     std::vector<uint32_t> need(static_cast<size_t>(kChunkCount + 1));
     uint32_t needed = 0;
     for (int n = first; n <= last; ++n) {

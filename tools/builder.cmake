@@ -8,7 +8,9 @@ add_library(qv_texts STATIC
   ${CMAKE_CURRENT_LIST_DIR}/texts_notation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texts_screens.cpp)
 qv_warnings(qv_texts)
-target_link_libraries(qv_texts PUBLIC qv_packer qv_unpack qv_codepage qv_chunkdir)
+# The builder packs its chunks and draws its pictures on threads (build_jobs.h).
+find_package(Threads REQUIRED)
+target_link_libraries(qv_texts PUBLIC qv_packer qv_unpack qv_codepage qv_chunkdir Threads::Threads)
 
 add_executable(qvbuild ${CMAKE_CURRENT_LIST_DIR}/qvbuild.cpp)
 qv_warnings(qvbuild)

@@ -1,4 +1,4 @@
-// The chunk packer: match finding over hash chains, a shortest-path parse in bits, the stream writer.
+// The chunk packer: exact match finding in binary trees, a shortest-path parse in bits, the stream writer.
 #include "tools/packer.h"
 
 #include <algorithm>
@@ -23,26 +23,16 @@ constexpr uint32_t kShortCost = 4 + 8;
 constexpr uint32_t kLongCost = 2 + 16;
 constexpr uint32_t kLongExtCost = 2 + 24;
 
-// How many earlier places with the same three bytes (or earlier runs of the same byte) the finder
-// tries at each position. On text, doubling it takes off under half a percent at a third more time.
-constexpr int kChainDepth = 48;
-
-constexpr int kHashBits = 16;
-constexpr uint32_t kChainWindow = 16384;  // a power of two above the longest distance
-
 // For every position: the longest match within 8192 bytes (3..256, or 0) and the longest within
-// 256 bytes up to the short form's 5 (2..5, or 0), each with a distance it is found at.
+// 256 bytes up to the short form's 5 (2..5, or 0), each with a distance it is found at. The parse
+// needs nothing else: an item's cost depends only on its form, and a form fits a length exactly
+// when one of these two matches is at least that long.
 struct Matches {
   std::vector<uint16_t> length;
   std::vector<uint16_t> distance;
   std::vector<uint8_t> shortLength;
   std::vector<uint16_t> shortDistance;
 };
-
-inline uint32_t Hash3(const uint8_t* p) {
-  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-  return (v * 2654435761u) >> (32 - kHashBits);
-}
 
 // Number of equal bytes at a and b, from `from` up to limit.
 inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t from, uint32_t limit) {
@@ -59,6 +49,40 @@ inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t from, u
   return n;
 }
 
+// Number of equal bytes at a and b up to the short form's 5, where 8 bytes can be read at both.
+inline uint32_t ShortLength(const uint8_t* a, const uint8_t* b) {
+  uint64_t x;
+  uint64_t y;
+  std::memcpy(&x, a, 8);
+  std::memcpy(&y, b, 8);
+  const uint64_t differ = x ^ y;
+  return differ == 0 ? kShortMaxLength
+                     : std::min(kShortMaxLength, static_cast<uint32_t>(std::countr_zero(differ)) / 8);
+}
+
+// The longest match is looked up in binary trees that hold the earlier places of the window,
+// ordered by the (up to) 256 bytes that follow them, the newest place at the root. Places whose
+// first three bytes hash alike share a tree (a long match has at least three), and places too
+// near the end for that go into the first one. Each search inserts its own place as the new
+// root, splitting the tree along the path it walks. The path passes both neighbours of the new
+// place in that order, and the longest match is with one of them, so the search is exact. Every
+// place below a node is older than the node, so the walk stops at the first place out of reach
+// without losing any that are in reach. A place whose 256 bytes equal the new place's leaves the
+// tree: the new place matches everything exactly as far and is nearer.
+//
+// The walk is bounded so that no input, however built, can make the packer crawl; on text and
+// pictures a walk is a few dozen nodes long and the bound is never reached.
+constexpr uint32_t kTreeWindow = 16384;  // a power of two above the longest distance
+constexpr int kTreeHashBits = 16;
+
+// Which tree a place goes into: its first three bytes, hashed.
+inline uint32_t Hash3(const uint8_t* p) {
+  const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+  return (v * 2654435761u) >> (32 - kTreeHashBits);
+}
+constexpr int kMaxWalk = 1024;
+constexpr int32_t kNone = -1;
+
 Matches FindMatches(std::span<const uint8_t> input) {
   const uint8_t* s = input.data();
   const uint32_t n = static_cast<uint32_t>(input.size());
@@ -67,124 +91,99 @@ Matches FindMatches(std::span<const uint8_t> input) {
   m.distance.assign(n, 0);
   m.shortLength.assign(n, 0);
   m.shortDistance.assign(n, 0);
-  std::vector<int32_t> head(size_t(1) << kHashBits, -1);
-  // For each of the last kChainWindow positions, how far back the previous one with the same hash
-  // is (0: none within reach). Kept small so that the walk stays in the nearest caches.
-  std::vector<uint16_t> chain(kChainWindow, 0);
-  std::vector<int32_t> lastPair(65536, -1);
+  std::vector<int32_t> root(size_t(1) << kTreeHashBits, kNone);
+  std::vector<int32_t> lastPair(65536, kNone);
+  // Children of each of the last kTreeWindow places: smaller and larger following bytes.
+  std::vector<int32_t> smaller(kTreeWindow, kNone);
+  std::vector<int32_t> larger(kTreeWindow, kNone);
+  // For each of the last kTreeWindow places, the previous place with the same first two bytes.
+  std::vector<int32_t> previousPair(kTreeWindow, kNone);
 
-  // Runs of one byte would flood a hash chain with places that all match exactly as far as the run
-  // goes, hiding the one place further back that goes on past it. So the places whose next three
-  // bytes are equal are kept out of the chains and looked up by run instead: at a place with r
-  // bytes of its run left, an earlier run of the same byte at least r long matches best from r
-  // bytes before its end (where the bytes after both runs are compared next); a shorter earlier
-  // run matches for its whole length.
-  std::vector<uint32_t> runLeft(n);
-  for (uint32_t i = n; i-- > 0;) runLeft[i] = (i + 1 < n && s[i] == s[i + 1]) ? runLeft[i + 1] + 1 : 1;
-  struct Run {
-    uint32_t start;
-    uint32_t length;
-    int32_t previous;  // the run of the same byte before this one, of 3 bytes or more
-  };
-  std::vector<Run> runs;
-  std::vector<int32_t> lastRun(256, -1);
-  int32_t currentRun = -1;
-  uint32_t runStart = 0;
-
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i + 1 < n; ++i) {
+    // At most 256 bytes, and none past the end: a place with fewer bytes left orders before every
+    // place whose bytes begin with all of its own.
     const uint32_t limit = std::min(kMaxLength, n - i);
-    uint32_t best = 0;
-    uint32_t bestDistance = 0;
+    const uint32_t pair = uint32_t(s[i]) | uint32_t(s[i + 1]) << 8;
+    const uint32_t slot = i & (kTreeWindow - 1);
+
+    // The short form: every earlier place with the same pair within 256 bytes, nearest first,
+    // until one gives the most the form can say.
+    const uint32_t shortLimit = std::min(kShortMaxLength, limit);
     uint32_t shortBest = 0;
     uint32_t shortDistance = 0;
-    auto offer = [&](uint32_t length, uint32_t distance) {
-      if (length > best) {
-        best = length;
-        bestDistance = distance;
-      }
-      length = std::min(length, kShortMaxLength);
-      if (distance <= kShortMaxDistance && length >= 2 && length > shortBest) {
+    const bool wide = n - i >= 8;  // the next 8 bytes can be loaded at once, here and further back
+    for (int32_t p = lastPair[pair]; p != kNone && i - static_cast<uint32_t>(p) <= kShortMaxDistance;
+         p = previousPair[static_cast<uint32_t>(p) & (kTreeWindow - 1)]) {
+      const uint32_t length = wide ? ShortLength(s + p, s + i) : MatchLength(s + p, s + i, 2, shortLimit);
+      if (length > shortBest) {
         shortBest = length;
-        shortDistance = distance;
-      }
-    };
-    // Whether a candidate at distance d could still improve on what has been found.
-    auto wanted = [&](uint32_t d) {
-      return best < limit || (d <= kShortMaxDistance && shortBest < std::min(kShortMaxLength, limit));
-    };
-
-    if (i == 0 || s[i - 1] != s[i]) {
-      runStart = i;
-      currentRun = -1;
-      if (runLeft[i] >= 3) {
-        currentRun = static_cast<int32_t>(runs.size());
-        runs.push_back({i, runLeft[i], lastRun[s[i]]});
-        lastRun[s[i]] = currentRun;
+        shortDistance = i - static_cast<uint32_t>(p);
+        if (length == shortLimit) break;
       }
     }
-
-    if (limit >= 2) {
-      const uint32_t pair = uint32_t(s[i]) | uint32_t(s[i + 1]) << 8;
-      const int32_t p = lastPair[pair];
-      if (p >= 0 && i - p <= kShortMaxDistance) {
-        offer(MatchLength(s + p, s + i, 2, std::min(limit, kShortMaxLength)), i - p);
-      }
-      lastPair[pair] = static_cast<int32_t>(i);
-    }
-
-    // The previous position's match, one byte on, is still there at the same distance. Trying it
-    // first finds long repeats without a search and keeps each match's end at or after the one
-    // before, which the parse relies on.
-    if (i > 0 && m.length[i - 1] >= 4) {
-      const uint32_t d = m.distance[i - 1];
-      offer(MatchLength(s + i - d, s + i, m.length[i - 1] - 1, limit), d);
-    }
-
-    const uint32_t left = runLeft[i];
-    if (left >= 3) {
-      if (i > runStart) offer(std::min(left, limit), 1);
-      int depth = 0;
-      for (int32_t j = runs[currentRun].previous; j >= 0 && depth < kChainDepth;
-           j = runs[j].previous, ++depth) {
-        const Run& run = runs[j];
-        const uint32_t p = run.length >= left ? run.start + run.length - left : run.start;
-        const uint32_t d = i - p;
-        if (d > kMaxDistance || !wanted(d)) break;
-        const bool nearShort = d <= kShortMaxDistance && shortBest < std::min(kShortMaxLength, limit);
-        if (run.length < left) {
-          if (run.length > best || nearShort) offer(std::min(run.length, limit), d);
-        } else if (nearShort || (best < limit && (best < left || s[p + best] == s[i + best]))) {
-          offer(MatchLength(s + p, s + i, std::min(left, limit), limit), d);
-        }
-      }
-    } else if (limit >= 3) {
-      const uint32_t h = Hash3(s + i);
-      const int32_t newest = head[h];
-      uint32_t next = newest >= 0 ? i - static_cast<uint32_t>(newest) : 0;
-      for (int depth = 0; next != 0 && depth < kChainDepth; ++depth) {
-        const uint32_t d = next;
-        if (d > kMaxDistance || !wanted(d)) break;
-        const uint8_t* c = s + i - d;
-        const uint32_t step = chain[(i - d) & (kChainWindow - 1)];
-        next = step != 0 ? d + step : 0;
-        // A candidate that cannot beat the longest so far is only worth comparing for a short match.
-        if (best >= limit || c[best] != s[i + best]) {
-          if (d > kShortMaxDistance || shortBest >= std::min(kShortMaxLength, limit)) continue;
-        }
-        offer(MatchLength(c, s + i, 0, limit), d);
-      }
-      const uint32_t back = newest >= 0 ? i - static_cast<uint32_t>(newest) : 0;
-      chain[i & (kChainWindow - 1)] = static_cast<uint16_t>(back <= kMaxDistance ? back : 0);
-      head[h] = static_cast<int32_t>(i);
-    }
-
-    if (best >= 3) {
-      m.length[i] = static_cast<uint16_t>(best);
-      m.distance[i] = static_cast<uint16_t>(bestDistance);
-    }
+    previousPair[slot] = lastPair[pair];
+    lastPair[pair] = static_cast<int32_t>(i);
     if (shortBest >= 2) {
       m.shortLength[i] = static_cast<uint8_t>(shortBest);
       m.shortDistance[i] = static_cast<uint16_t>(shortDistance);
+    }
+
+    // The long search, which inserts place i.
+    uint32_t best = 0;
+    uint32_t bestDistance = 0;
+    int32_t* attachSmaller = &smaller[slot];  // where the next place found smaller than i goes
+    int32_t* attachLarger = &larger[slot];
+    uint32_t smallerCommon = 0;  // bytes place i shares with every place on the smaller side
+    uint32_t largerCommon = 0;
+    int32_t* const tree = &root[limit >= 3 ? Hash3(s + i) : 0];
+    int32_t node = *tree;
+    *tree = static_cast<int32_t>(i);
+    for (int walk = 0;; ++walk) {
+      if (node == kNone || i - static_cast<uint32_t>(node) > kMaxDistance || walk == kMaxWalk) {
+        *attachSmaller = kNone;
+        *attachLarger = kNone;
+        break;
+      }
+      const uint32_t p = static_cast<uint32_t>(node);
+      const uint32_t nodeSlot = p & (kTreeWindow - 1);
+      const uint32_t length = MatchLength(s + p, s + i, std::min(smallerCommon, largerCommon), limit);
+      if (length > best) {
+        best = length;
+        bestDistance = i - p;
+      }
+      if (length == kMaxLength) {
+        // Equal as far as any match can go: place i takes the node's place and children.
+        *attachSmaller = smaller[nodeSlot];
+        *attachLarger = larger[nodeSlot];
+        break;
+      }
+      // length < limit here unless i's bytes run out first, which makes i the smaller one.
+      if (length < limit && s[p + length] < s[i + length]) {
+        *attachSmaller = node;
+        attachSmaller = &larger[nodeSlot];
+        node = larger[nodeSlot];
+        smallerCommon = length;
+      } else {
+        *attachLarger = node;
+        attachLarger = &smaller[nodeSlot];
+        node = smaller[nodeSlot];
+        largerCommon = length;
+      }
+    }
+
+    // A bounded walk can miss what the previous place's match, one byte on, still gives; the parse
+    // relies on each match ending at or after the one before.
+    if (i > 0 && m.length[i - 1] > best + 1) {
+      const uint32_t d = m.distance[i - 1];
+      const uint32_t length = MatchLength(s + i - d, s + i, m.length[i - 1] - 1, limit);
+      if (length > best) {
+        best = length;
+        bestDistance = d;
+      }
+    }
+    if (best >= 3) {
+      m.length[i] = static_cast<uint16_t>(best);
+      m.distance[i] = static_cast<uint16_t>(bestDistance);
     }
   }
   return m;

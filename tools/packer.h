@@ -10,11 +10,12 @@
 namespace qvpack {
 
 // The cheapest stream for input: every literal and match choice is weighed by what it really costs
-// in flag bits and bytes, over the matches (lengths 2..256, distances 1..8192) that the match finder
-// sees. Ends with the end code; never reaches before the start of the text.
+// in flag bits and bytes, over every match there is (lengths 2..256, distances 1..8192; the match
+// finder is exact). Ends with the end code; never reaches before the start of the text.
 std::vector<uint8_t> Pack(std::span<const uint8_t> input);
 
-// Longest match first at every position, over the same matches: the yardstick for Pack.
+// Longest match first at every position (the short form where it says as much), over the same
+// matches: the yardstick for Pack.
 std::vector<uint8_t> PackGreedy(std::span<const uint8_t> input);
 
 struct StreamStats {

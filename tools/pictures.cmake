@@ -11,7 +11,8 @@ add_library(qv_pictures STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pictures_gallery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictures_small.cpp)
 qv_warnings(qv_pictures)
-target_link_libraries(qv_pictures PUBLIC qv_packer qv_unpack qv_picdir qv_font PNG::PNG)
+find_package(Threads REQUIRED)
+target_link_libraries(qv_pictures PUBLIC qv_packer qv_unpack qv_picdir qv_font PNG::PNG Threads::Threads)
 
 add_executable(qvpictures ${CMAKE_CURRENT_LIST_DIR}/pictures_main.cpp)
 qv_warnings(qvpictures)

@@ -37,7 +37,7 @@ void ScreenPalette(Palette& p) {
 namespace {
 
 constexpr uint8_t kGrey = 0, kSteel = 16, kBlue = 32, kCyan = 48, kGold = 64, kGreen = 80, kRed = 96,
-                  kNavy = 128, kViolet = 144, kMagenta = 160, kEarth = 192, kSky = 240;
+                  kNavy = 128, kViolet = 144, kEarth = 192, kSky = 240;
 constexpr uint8_t kWhite = 255, kBlack = 0, kTitleInk = 48, kHeadingInk = 71;
 
 // The state each button shows.

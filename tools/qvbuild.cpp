@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/chunk_directory.h"
@@ -58,7 +59,8 @@ std::string DirectoryTsv() {
     for (uint8_t w = kFirstDataWord; w <= kPictureWords; ++w) {
       const uint16_t size = PictureDirectory[k - 1][w - 1];
       if (size == 0) break;
-      out += "\t" + std::to_string(size);
+      out += '\t';
+      out += std::to_string(size);
     }
     out += "\n";
   }
@@ -67,17 +69,27 @@ std::string DirectoryTsv() {
 
 int Build(const std::string& sourceDir, const std::string& outDir) {
   std::string error;
+#ifdef QV_HAVE_PICTURES
+  // The pictures share nothing with the texts: they are made alongside them.
+  std::vector<uint8_t> pictureFile;
+  std::vector<qvbuild::PictureInfo> pictures;
+  std::string pictureError;
+  bool picturesBuilt = false;
+  std::jthread pictureJob([&] { picturesBuilt = qvbuild::BuildPictureFile(sourceDir, &pictureFile, &pictures, &pictureError); });
+#endif
   qvbuild::BuiltTexts built;
-  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+  const bool textsBuilt = qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error);
+#ifdef QV_HAVE_PICTURES
+  pictureJob.join();
+#endif
+  if (!textsBuilt) return Fail(error);
   if (!Lint(built)) return Fail("the texts do not pass the lint");
   std::vector<uint8_t> archive;
   if (!qvbuild::WriteTextArchive(built, &archive, &error)) return Fail(error);
   std::filesystem::create_directories(outDir);
   if (!WriteFile(outDir + "/qv#10.txt", archive, &error)) return Fail(error);
 #ifdef QV_HAVE_PICTURES
-  std::vector<uint8_t> pictureFile;
-  std::vector<qvbuild::PictureInfo> pictures;
-  if (!qvbuild::BuildPictureFile(sourceDir, &pictureFile, &pictures, &error)) return Fail(error);
+  if (!picturesBuilt) return Fail(pictureError);
   if (!WriteFile(outDir + "/qv#10.pic", pictureFile, &error)) return Fail(error);
 #else
   std::fprintf(stderr, "qvbuild: this build has no picture library; qv#10.pic not written\n");
@@ -143,7 +155,7 @@ int Freeze(const std::string& sourceDir, const std::string& path) {
     if (c.reused || c.filler > 160)
       std::printf("article %d (%s, %zu bytes):%s%s\n", n - 19, c.where.c_str(), c.text.size(),
                   c.reused ? " its pool ran short, a paragraph comes twice;" : "",
-                  c.filler > 160 ? (" " + std::to_string(c.filler) + " bytes of filler at the end").c_str() : "");
+                  c.filler > 160 ? (std::to_string(c.filler).insert(0, 1, ' ') + " bytes of filler at the end").c_str() : "");
   }
   if (const char* plan = std::getenv("QV_PLAN_TSV")) {
     // The plan's articles one a line, for looking at how each pool packs.
@@ -189,7 +201,7 @@ int main(int argc, char** argv) {
     if (!qvbuild::BuildPictureFile(args[2], &file, &pictures, &error)) return Fail(error);
     std::filesystem::create_directories(args[1]);
     for (size_t k = 0; k < pictures.size(); ++k) {
-      const std::string name = args[1] + "/picture" + (k + 1 < 10 ? "0" : "") + std::to_string(k + 1) + ".png";
+      const std::string name = args[1] + "/picture" + std::string(k + 1 < 10 ? "0" : "") + std::to_string(k + 1) + ".png";
       if (!qvbuild::WritePicturePng(pictures[k], name, &error)) return Fail(error);
     }
     return 0;

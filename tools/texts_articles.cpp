@@ -21,7 +21,7 @@ namespace glyph {
 constexpr char kH = '\xC4', kV = '\xB3', kTL = '\xDA', kTR = '\xBF', kBL = '\xC0', kBR = '\xD9';
 constexpr char kLT = '\xC3', kRT = '\xB4', kTT = '\xC2', kBT = '\xC1', kX = '\xC5';
 constexpr char kDH = '\xCD', kDV = '\xBA', kDTL = '\xC9', kDTR = '\xBB', kDBL = '\xC8', kDBR = '\xBC';
-constexpr char kFull = '\xDB', kLight = '\xB0', kHalf = '\xDD', kSquare = '\xFE', kWavy = '\xF7';
+constexpr char kFull = '\xDB', kLight = '\xB0', kHalf = '\xDD', kWavy = '\xF7';
 }  // namespace glyph
 
 const std::string kY(1, static_cast<char>(kColourYellow));
