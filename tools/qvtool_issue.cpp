@@ -7,6 +7,7 @@
 #include "archive/unpack.h"
 #include "gfx/picture_directory.h"
 #include "platform/codepage.h"
+#include "tools/qvtool_text.h"
 #include "tools/texts_menus.h"
 
 namespace qvtool {
@@ -67,20 +68,6 @@ std::string UnpackPiece(std::string_view file, size_t at, uint32_t packed, uint3
   return "";
 }
 
-// The lines of a paged text as the pager counts them: each ended by a CR (its LF stepped over).
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') continue;
-    lines.push_back(text.substr(start, i - start));
-    start = i + 1;
-    if (start < text.size() && text[start] == '\n') ++start;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 bool IsMarkup(uint8_t b) {
   return b == 244 || b == 245 || b == 171 || b == 232 || b == 239 || b == 7 || b == 26 || b == kPictureLink;
 }
@@ -112,7 +99,7 @@ void CheckPaged(int n, std::string_view text, std::vector<std::string>* faults) 
   if (pages > kMaxPages)
     faults->push_back(name + ": " + std::to_string(pages) + " pages of " + std::to_string(kTxtLines) +
                       " lines in txtread; the readers hold at most " + std::to_string(kMaxPages));
-  const std::vector<std::string_view> lines = Lines(text);
+  const std::vector<std::string_view> lines = SplitAtCr(text);
   for (size_t k = 0; k < lines.size(); ++k) {
     const int width = DrawnWidth(lines[k]);
     if (width > kPageWidth) {

@@ -54,18 +54,6 @@ void AppendLine(std::string_view line, bool withColour, int* colour, std::string
   *out += '\n';
 }
 
-std::vector<std::string_view> SplitAtCr(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') continue;
-    lines.push_back(text.substr(start, i - start));
-    start = i + 1;
-    if (start < text.size() && text[start] == '\n') ++start;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 char32_t Fold(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
@@ -82,6 +70,19 @@ char32_t Fold(char32_t c) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> SplitAtCr(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') continue;
+    lines.push_back(text.substr(start, i - start));
+    start = i + 1;
+    if (start < text.size() && text[start] == '\n') ++start;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
 
 std::string Sgr(int colour) {
   switch (colour) {

@@ -18,6 +18,10 @@ constexpr int kStartColour = 11;
 std::string PlainText(std::string_view text, bool colour);
 std::vector<std::string> PlainLines(std::string_view text);
 
+// The lines of a paged text as the pager counts them: each ended by a CR (the LF after it
+// stepped over); the bytes after the last CR form a last line only when there are any.
+std::vector<std::string_view> SplitAtCr(std::string_view text);
+
 // The SGR sequence of a text colour (14 yellow, 11 cyan, 10 green as bright colours).
 std::string Sgr(int colour);
 
