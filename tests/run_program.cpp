@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -67,9 +69,26 @@ std::string MakeTempDir(const std::string& tag) {
   return buf.data();
 }
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, const std::string& dir,
-                     int timeoutSeconds) {
+namespace {
+constexpr const char* kTimeoutNote = "\n[test runner: killed after timeout]\n";
+}
+
+std::string FindInPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : "";
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string full = (dir.empty() ? "." : dir) + "/" + name;
+    if (::access(full.c_str(), X_OK) == 0) return full;
+  }
+  return "";
+}
+
+RunResult RunCommand(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                     const std::string& dir, int timeoutSeconds) {
+  if (argv.empty()) throw std::invalid_argument("RunCommand: no program");
+  const std::string path = FindInPath(argv[0]);
+  if (path.empty()) throw std::runtime_error("RunCommand: cannot find " + argv[0]);
   std::map<std::string, std::string> full;
   for (const char* keep : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* v = std::getenv(keep)) full[keep] = v;
@@ -78,14 +97,16 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     if (v == "\x01") full.erase(k);
     else full[k] = v;
   }
-  std::vector<std::string> envStrings;
+  std::vector<std::string> envStrings, argStrings(argv);
   for (const auto& [k, v] : full) envStrings.push_back(k + "=" + v);
-  const std::string path = BinDir() + "/" + program;
-  std::vector<std::string> argStrings{path};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> args, envp;
+  for (auto& a : argStrings) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   int outPipe[2], errPipe[2];
-  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -93,16 +114,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     ::dup2(errPipe[1], 2);
     const int devnull = ::open("/dev/null", O_RDONLY);
     if (devnull >= 0) ::dup2(devnull, 0);
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    ::setsid();  // no controlling terminal: the real hosts cannot start
+    ::setsid();
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv, envp;
-    for (auto& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    ::execve(path.c_str(), argv.data(), envp.data());
+    ::execve(path.c_str(), args.data(), envp.data());
     ::_exit(127);
   }
   ::close(outPipe[1]);
@@ -113,13 +127,15 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   int open = 2;
   bool killed = false;
   while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0 && !killed) {
+      // The whole session: a tool's child (the program under strace) goes too.
+      ::kill(-pid, SIGKILL);
       ::kill(pid, SIGKILL);
       killed = true;
     }
-    const int n = ::poll(fds, 2, left > 0 ? static_cast<int>(left) : 100);
+    const int n = ::poll(fds, 2, left > 0 ? static_cast<int>(std::min<long long>(left, 1000)) : 100);
     if (n < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -138,8 +154,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   ::waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
-  if (killed) result.err += "\n[test runner: killed after timeout]\n";
+  if (killed) result.err += kTimeoutNote;
   return result;
+}
+
+bool KilledByTimeout(const RunResult& r) { return r.err.find(kTimeoutNote) != std::string::npos; }
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, const std::string& dir,
+                     int timeoutSeconds) {
+  std::vector<std::string> argv{BinDir() + "/" + program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCommand(argv, env, dir, timeoutSeconds);
 }
 
 }  // namespace qvtest

@@ -18,6 +18,17 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::map<std::string, std::string>& env, const std::string& dir,
                      int timeoutSeconds = 60);
 
+// Runs argv[0] (a full path, or a name looked up in PATH) in dir, like RunProgram: standard
+// input is /dev/null, there is no controlling terminal, env entries are added to PATH, HOME and
+// the sanitizer options. A run still going after timeoutSeconds is killed and says so on err.
+RunResult RunCommand(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                     const std::string& dir, int timeoutSeconds);
+
+bool KilledByTimeout(const RunResult& r);
+
+// The full path of a program found in PATH, or "" when there is none.
+std::string FindInPath(const std::string& name);
+
 // A fresh empty folder under the test's temporary directory.
 std::string MakeTempDir(const std::string& tag);
 

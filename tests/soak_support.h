@@ -1,4 +1,4 @@
-// Running the real programs under other tools (strace, valgrind) and reading what those tools report.
+// Reading what the tools that watch the real programs (strace, the sanitizers) report.
 #pragma once
 
 #include <cstdint>
@@ -10,19 +10,8 @@
 
 namespace qvtest {
 
-// Runs argv[0] (a full path, or a name looked up in PATH) in dir, like RunProgram: standard
-// input is /dev/null, there is no controlling terminal, env entries are added to PATH, HOME and
-// the sanitizer options. A run still going after timeoutSeconds is killed and says so on err.
-RunResult RunCommand(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                     const std::string& dir, int timeoutSeconds);
-
-bool KilledByTimeout(const RunResult& r);
-
 // A report of AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer on standard error.
 bool HasSanitizerReport(const std::string& err);
-
-// The full path of a program found in PATH, or "" when there is none.
-std::string FindInPath(const std::string& name);
 
 // One read of a data file as the program asked for it: bytes [begin, end) of the file.
 struct FileRead {
