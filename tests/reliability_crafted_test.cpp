@@ -37,18 +37,6 @@ constexpr int kMenuLine = 33, kKindByte = 30;
 constexpr int kSectionEntries[11] = {0, 26, 13, 9, 13, 16, 13, 13, 37, 35, 94};
 constexpr uint8_t kItemMark = 232;
 
-const std::string& SampleFile(const char* name) {
-  static std::map<std::string, std::string> files;
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  auto it = files.find(name);
-  if (it == files.end()) {
-    it = files.emplace(name, qvtest::ReadFile(qvtest::IssueDir() + "/" + name)).first;
-    if (it->second.empty()) throw std::runtime_error(std::string("the sample issue is not built: ") + name);
-  }
-  return it->second;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Chunks out of and back into the archive.
 
@@ -280,7 +268,7 @@ std::string OpenSection(const std::string& program, int s) {
 ProgramRun RunWith(const std::string& program, const std::string& archive, const std::string& script) {
   const std::string dir = qvtest::MakeTempDir("crafted-" + program);
   qvtest::WriteFile(dir + "/" + kArchive, archive);
-  if (Gfx(program)) qvtest::WriteFile(dir + "/" + kPictures, SampleFile(kPictures));
+  if (Gfx(program)) qvtest::WriteFile(dir + "/" + kPictures, qvtest::SampleIssueFile(kPictures));
   qvtest::WriteFile(dir + "/script.txt", script);
   ProgramRun run;
   run.result = qvtest::RunProgram(program, {},
@@ -315,7 +303,7 @@ const std::string& FarewellOutput(const std::string& program) {
   std::lock_guard<std::mutex> guard(lock);
   auto it = outputs.find(program);
   if (it == outputs.end()) {
-    const ProgramRun r = RunWith(program, SampleFile(kArchive), Start(program) + kQuit);
+    const ProgramRun r = RunWith(program, qvtest::SampleIssueFile(kArchive), Start(program) + kQuit);
     if (r.result.exitCode != 0) throw std::runtime_error(program + " does not quit over the sample issue");
     it = outputs.emplace(program, r.result.out).first;
   }
@@ -469,7 +457,7 @@ std::vector<Crafted> Cases() {
                        const std::string menu = ChunkText(a, kMenuChunk);
                        ASSERT_EQ(std::count(menu.begin(), menu.end(), '\xE8'), 21);
                        // The same title as an item closed right after those 15 characters.
-                       std::string closed = SampleFile(kArchive);
+                       std::string closed = qvtest::SampleIssueFile(kArchive);
                        RewriteLastItemLine(closed, kExitTitle + "QQQQQQQQ\xE8\xF5" "b\xA3" "cs\xA3");
                        const ProgramRun ref = RunWith(program, closed, Start(program) + "key PgDn\nkey End\nshot end\n");
                        if (Gfx(program)) {
@@ -514,9 +502,9 @@ class CraftedData : public ::testing::TestWithParam<Crafted> {};
 
 TEST_P(CraftedData, EndsWithItsDefinedResult) {
   const Crafted& c = GetParam();
-  std::string archive = SampleFile(kArchive);
+  std::string archive = qvtest::SampleIssueFile(kArchive);
   c.damage(archive);
-  ASSERT_NE(archive, SampleFile(kArchive));
+  ASSERT_NE(archive, qvtest::SampleIssueFile(kArchive));
   std::string script = c.script(archive);
   ProgramRun run;
   const size_t hover = script.find("@hover\n");

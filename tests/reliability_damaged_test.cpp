@@ -136,18 +136,6 @@ TourRun RunTour(const Tour& tour, const std::string& archive, const std::string&
   return run;
 }
 
-const std::string& SampleFile(const char* name) {
-  static std::map<std::string, std::string> files;
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  auto it = files.find(name);
-  if (it == files.end()) {
-    it = files.emplace(name, qvtest::ReadFile(qvtest::IssueDir() + "/" + name)).first;
-    if (it->second.empty()) throw std::runtime_error(std::string("the sample issue is not built: ") + name);
-  }
-  return it->second;
-}
-
 // Runs job(i) for i in [0, n) on a few threads; the runs are separate processes.
 void ForEachParallel(size_t n, const std::function<void(size_t)>& job) {
   std::atomic<size_t> next{0};
@@ -213,7 +201,7 @@ class CutFiles : public ::testing::Test {
 
   // The whole issue once, traced: the reads every cut run is measured against.
   TourRun Whole(const Tour& tour) {
-    TourRun run = RunTour(tour, SampleFile(kArchive), tour.program == "gfxread" ? SampleFile(kPictures) : "", true);
+    TourRun run = RunTour(tour, qvtest::SampleIssueFile(kArchive), tour.program == "gfxread" ? qvtest::SampleIssueFile(kPictures) : "", true);
     EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
     EXPECT_FALSE(run.reads.empty());
     return run;
@@ -227,8 +215,8 @@ class CutFiles : public ::testing::Test {
     size_t stopped = 0;
     ForEachParallel(cuts.size(), [&](size_t i) {
       const Cut& cut = cuts[i];
-      std::string archive = SampleFile(kArchive);
-      std::string pictures = tour.program == "gfxread" ? SampleFile(kPictures) : "";
+      std::string archive = qvtest::SampleIssueFile(kArchive);
+      std::string pictures = tour.program == "gfxread" ? qvtest::SampleIssueFile(kPictures) : "";
       (cut.file == kArchive ? archive : pictures).resize(cut.length);
       const TourRun run = RunTour(tour, archive, pictures, true);
       // The first read that reaches past the cut is where the program must stop.
@@ -343,8 +331,8 @@ void CheckDamage(const std::string& program, bool pictures) {
   ForEachParallel(cases.size(), [&](size_t i) {
     const DamageCase& c = cases[i];
     std::mt19937 random(c.seed * 1000u + static_cast<unsigned>(c.group) * 10u + static_cast<unsigned>(c.how));
-    std::string archive = SampleFile(kArchive);
-    std::string pics = program == "gfxread" ? SampleFile(kPictures) : "";
+    std::string archive = qvtest::SampleIssueFile(kArchive);
+    std::string pics = program == "gfxread" ? qvtest::SampleIssueFile(kPictures) : "";
     if (!c.pictures) {
       for (uint16_t n = 1; n <= kChunkCount; ++n)
         if (n % kGroups == c.group) Scramble(archive, ChunkOffset(n), ChunkOffset(n) + PackedSize[n], c.how, random);

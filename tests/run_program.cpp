@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -35,6 +37,18 @@ void CopySampleIssue(const std::string& dir) {
     if (bytes.empty()) throw std::runtime_error("the sample issue is not built: " + IssueDir() + name);
     WriteFile(dir + name, bytes);
   }
+}
+
+const std::string& SampleIssueFile(const std::string& name) {
+  static std::map<std::string, std::string> files;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = files.find(name);
+  if (it == files.end()) {
+    it = files.emplace(name, ReadFile(IssueDir() + "/" + name)).first;
+    if (it->second.empty()) throw std::runtime_error("the sample issue is not built: " + IssueDir() + "/" + name);
+  }
+  return it->second;
 }
 
 std::string SourceDir() {

@@ -37,6 +37,8 @@ std::string BinDir();
 std::string IssueDir();
 // Copies the sample issue's two data files into dir.
 void CopySampleIssue(const std::string& dir);
+// The bytes of one of the sample issue's data files, read once per test program.
+const std::string& SampleIssueFile(const std::string& name);
 std::string SourceDir();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
