@@ -2,7 +2,7 @@
 #include "gfx/text_draw.h"
 
 #include "gfx/display.h"
-#include "gfx/font.h"
+#include "fonts/font.h"
 #include "platform/dos.h"
 
 namespace {

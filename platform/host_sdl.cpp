@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "gfx/font.h"
+#include "fonts/font.h"
 #include "platform/codepage.h"
 #include "platform/png_write.h"
 

@@ -1,6 +1,6 @@
 // Tests of the compiled-in font: the glyphs the readers rely on, the Hungarian accents, the
 // letter metrics, and box drawing and blocks that join from cell to cell.
-#include "gfx/font.h"
+#include "fonts/font.h"
 
 #include <gtest/gtest.h>
 
@@ -389,8 +389,8 @@ TEST(Blocks, TheIntegralHalvesJoinIntoOneStroke) {
 TEST(GlyphSource, GlyphsAreInByteOrderAndLabelledWithTheCodePagesCharacters) {
   const char* dir = std::getenv("QV_SOURCE_DIR");
   ASSERT_NE(dir, nullptr) << "QV_SOURCE_DIR is not set";
-  std::ifstream in(std::string(dir) + "/gfx/font_glyphs.inc");
-  ASSERT_TRUE(in) << "cannot read gfx/font_glyphs.inc";
+  std::ifstream in(std::string(dir) + "/fonts/font_glyphs.inc");
+  ASSERT_TRUE(in) << "cannot read fonts/font_glyphs.inc";
   // Each glyph is a label comment "// XXh  c" and then its G( ... ) entry.
   std::string line, previous;
   int next = 0;

@@ -6,7 +6,7 @@
 
 #include "core/reader_state.h"
 #include "gfx/display.h"
-#include "gfx/font.h"
+#include "fonts/font.h"
 #include "gfx/screen_layout.h"
 #include "gfx/text_draw.h"
 #include "input/mouse.h"

@@ -20,7 +20,7 @@
 
 #include "archive/chunk_directory.h"
 #include "archive/unpack.h"
-#include "gfx/font.h"
+#include "fonts/font.h"
 #include "gfx/picture_directory.h"
 #include "platform/codepage.h"
 #include "tests/run_program.h"

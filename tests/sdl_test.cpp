@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "gfx/font.h"
+#include "fonts/font.h"
 #include "platform/codepage.h"
 #include "platform/host_sdl.h"
 #include "platform/machine.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/font.h"
+#include "fonts/font.h"
 #include "platform/codepage.h"
 
 namespace {

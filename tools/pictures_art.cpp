@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gfx/font.h"
+#include "fonts/font.h"
 
 namespace qvbuild::art {
 

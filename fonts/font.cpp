@@ -1,5 +1,5 @@
 // FontTable, turned from the glyph pictures of font_glyphs.inc into bytes while compiling.
-#include "gfx/font.h"
+#include "fonts/font.h"
 
 #include <cstddef>
 
@@ -17,7 +17,7 @@ consteval uint8_t GlyphRow(const char (&row)[N]) {
 // glyph in the source lets the build count them.
 #define G(...) 1
 constexpr char GlyphMarks[] = {
-#include "gfx/font_glyphs.inc"
+#include "fonts/font_glyphs.inc"
 };
 #undef G
 static_assert(sizeof(GlyphMarks) == 256, "font_glyphs.inc must hold exactly 256 glyphs, 00h to FFh");
@@ -29,6 +29,6 @@ static_assert(sizeof(GlyphMarks) == 256, "font_glyphs.inc must hold exactly 256 
       GlyphRow(r7), GlyphRow(r8), GlyphRow(r9), GlyphRow(r10), GlyphRow(r11), GlyphRow(r12), GlyphRow(r13), \
       GlyphRow(r14), GlyphRow(r15), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 constinit const uint8_t FontTable[256 * FontGlyphBytes] = {
-#include "gfx/font_glyphs.inc"
+#include "fonts/font_glyphs.inc"
 };
 #undef G
