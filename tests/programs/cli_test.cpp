@@ -1,0 +1,122 @@
+// --help and --version through the real programs: answered first, in any position, with
+// nothing else done; every other argument changes nothing it did not change before.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+struct OptionCase {
+  const char* program;
+  std::vector<std::string> args;
+  bool help;  // else --version
+};
+
+class AnswersFirst : public ::testing::TestWithParam<OptionCase> {};
+
+// In an empty folder, with settings that would stop the program and no terminal or display
+// for a real host: the answer comes all the same, and nothing is written anywhere.
+TEST_P(AnswersFirst, ExitsZeroWithTheAnswerAndTouchesNothing) {
+  const OptionCase& c = GetParam();
+  const std::string program = c.program;
+  for (const auto& env : std::vector<std::map<std::string, std::string>>{
+           {{"QV_HOST", "\x01"}, {"DISPLAY", "\x01"}, {"TERM", "\x01"}},
+           {{"QV_HOST", "headless"}, {"QV_HEAP", "lots"}, {"QV_SCRIPT", "/nonexistent/script"}},
+       }) {
+    const std::string dir = qvtest::MakeTempDir("cli");
+    const auto r = qvtest::RunProgram(program, c.args, env, dir, 20);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    if (c.help) {
+      EXPECT_EQ(r.out.rfind("Usage: " + program, 0), 0u) << r.out;
+      for (const char* part : {"qv#10.txt", "QV_HOST=headless", "Exit codes", "F1", "F10"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << " missing from\n" << r.out;
+      EXPECT_EQ(r.out.find("qv#10.pic") != std::string::npos, program == "gfxread") << r.out;
+      EXPECT_EQ(r.out.find("MONO") != std::string::npos, program == "txtread") << r.out;
+    } else {
+      EXPECT_EQ(r.out, program + " " + QV_VERSION_EXPECTED + "\n");
+    }
+    EXPECT_TRUE(Entries(dir).empty()) << "the program wrote into its folder";
+    fs::remove_all(dir);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, AnswersFirst,
+    ::testing::Values(OptionCase{"txtread", {"--help"}, true}, OptionCase{"txtread", {"MONO", "--help"}, true},
+                      OptionCase{"txtread", {"a", "b", "c", "--version"}, false},
+                      OptionCase{"txtread", {"--version", "--help"}, false},
+                      OptionCase{"gfxread", {"--help"}, true}, OptionCase{"gfxread", {"x", "--version"}, false},
+                      OptionCase{"gfxread", {"--help", "--version"}, true}));
+
+// A scripted run to the main menu, its shot, and Esc: what the arguments may change.
+struct MenuRun {
+  int exitCode = -1;
+  std::string out, shot;
+};
+
+MenuRun PlayToMenu(const std::string& program, const std::vector<std::string>& args) {
+  const std::string dir = qvtest::MakeTempDir("cli-run");
+  qvtest::CopySampleIssue(dir);
+  const bool text = program == "txtread";
+  qvtest::WriteFile(dir + "/script", text ? "move 80 25\nkey Enter\nkey Enter\nkey Enter\nwait 500\nshot menu\nkey Esc\nkey Enter\n"
+                                          : "key Enter\nkey Enter\nwait 500\nshot menu\nkey Esc\n");
+  const auto r = qvtest::RunProgram(program, args, {{"QV_HOST", "headless"}, {"QV_SCRIPT", dir + "/script"}}, dir);
+  MenuRun run{r.exitCode, r.out, ""};
+  if (text) {
+    run.shot = qvtest::ReadFile(dir + "/menu.txt") + qvtest::ReadFile(dir + "/menu.attr");
+  } else {
+    run.shot = qvtest::ReadFile(dir + "/menu.png");
+  }
+  EXPECT_EQ(r.err, "") << program;
+  fs::remove_all(dir);
+  return run;
+}
+
+struct OtherCase {
+  const char* program;
+  std::vector<std::string> args;
+  std::vector<std::string> sameAs;  // the arguments of the run it must equal
+};
+
+class OtherArguments : public ::testing::TestWithParam<OtherCase> {};
+
+TEST_P(OtherArguments, RunAsBefore) {
+  const OtherCase& c = GetParam();
+  const MenuRun seen = PlayToMenu(c.program, c.args);
+  const MenuRun expected = PlayToMenu(c.program, c.sameAs);
+  ASSERT_EQ(expected.exitCode, 0);
+  ASSERT_FALSE(expected.shot.empty());
+  EXPECT_EQ(seen.exitCode, 0);
+  EXPECT_EQ(seen.out, expected.out) << "the farewell text";
+  EXPECT_TRUE(seen.shot == expected.shot) << "the main menu's screen differs";
+}
+
+// Near misses of the two options are ordinary arguments: txtread still looks for MONO in
+// them (and only in the first two), gfxread reads none.
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, OtherArguments,
+    ::testing::Values(OtherCase{"txtread", {"--frobnicate", "-h", "--HELP"}, {}},
+                      OtherCase{"txtread", {"--helpMONO"}, {"MONO"}},
+                      OtherCase{"txtread", {"-", "--version=2", "MONO"}, {}},
+                      OtherCase{"gfxread", {"MONO", "-v", "--help=no"}, {}}));
+
+// The reference runs really differ where MONO counts, so the cases above can fail.
+TEST(OtherArgumentsCheck, MonoChangesTheScreen) {
+  EXPECT_FALSE(PlayToMenu("txtread", {"MONO"}).shot == PlayToMenu("txtread", {}).shot);
+}
+
+}  // namespace
