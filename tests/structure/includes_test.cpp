@@ -13,10 +13,11 @@ namespace {
 const std::vector<std::string> kLogicFolders = {"archive", "core", "gfx", "text", "input", "services", "fonts"};
 
 TEST(LogicIncludes, LogicIncludesNoHostPlatformToolOrTestHeader) {
-  int files = 0;
-  const auto found = structure::ForbiddenIncludes(qvtest::SourceDir(), kLogicFolders, &files);
-  // A wrong source folder would find nothing to refuse.
-  EXPECT_GT(files, 20) << "logic sources under " << qvtest::SourceDir();
+  structure::IncludeCounts counts;
+  const auto found = structure::ForbiddenIncludes(qvtest::SourceDir(), kLogicFolders, &counts);
+  // A wrong source folder, or a scan that misread the lines, would find nothing to refuse.
+  EXPECT_GT(counts.files, 20) << "logic sources under " << qvtest::SourceDir();
+  EXPECT_GT(counts.includes, counts.files) << "includes read in " << counts.files << " files";
   std::string text;
   for (const auto& f : found) {
     text += "  " + f.file + ":" + std::to_string(f.line) + " includes " + f.header + " (" +

@@ -160,13 +160,13 @@ std::vector<std::string> SourceFiles(const std::string& root, const std::string&
 }  // namespace
 
 std::vector<IncludeFinding> ForbiddenIncludes(const std::string& root, const std::vector<std::string>& folders,
-                                              int* filesScanned) {
+                                              IncludeCounts* counts) {
   std::vector<IncludeFinding> found;
-  *filesScanned = 0;
+  *counts = {};
   for (const std::string& folder : folders) {
     for (const std::string& file : SourceFiles(root, folder)) {
       if (EndsWith(file, ".cmake") || EndsWith(file, ".txt")) continue;
-      ++*filesScanned;
+      ++counts->files;
       std::ifstream in(fs::path(root) / file);
       std::string line;
       int number = 0;
@@ -182,6 +182,7 @@ std::vector<IncludeFinding> ForbiddenIncludes(const std::string& root, const std
         const std::size_t end = line.find(close, at + 1);
         if (end == std::string::npos) continue;
         const std::string include = line.substr(at + 1, end - at - 1);
+        ++counts->includes;
         // <...> names a system header unless it spells out one of the project's folders.
         const std::string header = close == '"' ? ResolveInclude(root, file, include) : include;
         if (!IncludeViolation(header).empty()) found.push_back({file, number, header});

@@ -43,9 +43,13 @@ std::string IncludeViolation(const std::string& header);
 // live) that holds it, else the include as written.
 std::string ResolveInclude(const std::string& root, const std::string& file, const std::string& include);
 
-// Every include of the logic folders under root that IncludeViolation refuses.
+// Every include of the logic folders under root that IncludeViolation refuses; counts the
+// files read and the includes found in them.
+struct IncludeCounts {
+  int files = 0, includes = 0;
+};
 std::vector<IncludeFinding> ForbiddenIncludes(const std::string& root, const std::vector<std::string>& folders,
-                                              int* filesScanned);
+                                              IncludeCounts* counts);
 
 // Where a program's name appears in the files under root/folder (any case, comments too).
 struct NameFinding {

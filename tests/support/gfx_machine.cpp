@@ -1,4 +1,4 @@
-// The test host, the graphical machine's boot and the fixture picture file of the gfx tests.
+// The gfx tests' host, the graphical machine's boot and the fixture picture file of the gfx tests.
 #include "tests/support/gfx_machine.h"
 
 #include <unistd.h>
