@@ -16,7 +16,7 @@
 #include "archive/unpack.h"
 #include "tests/fixture_issue.h"
 #include "tests/gfx_support.h"
-#include "tools/packer.h"
+#include "tools/packer/packer.h"
 
 namespace svtest {
 namespace {
