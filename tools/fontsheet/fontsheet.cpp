@@ -6,9 +6,6 @@
 // on a 1-pixel grid, with the high and low hex digit of each byte along the edges. The sample
 // sets Hungarian text, box frames and block pictures cell against cell, as the readers do, so
 // that accents and joins show.
-#include <png.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +15,7 @@
 
 #include "fonts/font.h"
 #include "platform/codepage.h"
+#include "platform/png_write.h"
 
 namespace {
 
@@ -48,32 +46,25 @@ void DrawGlyphAt(Image& img, int x, int y, uint8_t code, int scale, Rgb ink, Rgb
 }
 
 bool WritePng(const char* path, const Image& img) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) {
-    std::fprintf(stderr, "qvfontsheet: cannot create %s: %s\n", path, std::strerror(errno));
-    return false;
+  static_assert(sizeof(Rgb) == 3, "the pixels are RGB rows as they lie");
+  plat::PngFault fault;
+  plat::PngFileOptions options;
+  options.libpngReports = true;
+  if (plat::WritePngRgbFile(path, img.width, img.height, reinterpret_cast<const uint8_t*>(img.pixels.data()), options,
+                            &fault))
+    return true;
+  switch (fault.step) {
+    case plat::PngStep::kCreate:
+      std::fprintf(stderr, "qvfontsheet: cannot create %s: %s\n", path, fault.reason.c_str());
+      break;
+    case plat::PngStep::kFinish:
+      std::fprintf(stderr, "qvfontsheet: cannot write %s: %s\n", path, fault.reason.c_str());
+      break;
+    default:
+      std::fprintf(stderr, "qvfontsheet: cannot write %s\n", path);
+      break;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::fprintf(stderr, "qvfontsheet: cannot write %s\n", path);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < img.height; ++y)
-    png_write_row(png, reinterpret_cast<png_const_bytep>(&img.pixels[size_t(y) * img.width]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) {
-    std::fprintf(stderr, "qvfontsheet: cannot write %s: %s\n", path, std::strerror(errno));
-    return false;
-  }
-  return true;
+  return false;
 }
 
 Image Sheet(int scale) {

@@ -1,10 +1,10 @@
 // qvtool's picture files: the reader's PCX export and an indexed PNG in the picture's own palette.
 #include "tools/qvtool/image.h"
 
-#include <png.h>
-
 #include <cstdint>
 #include <vector>
+
+#include "platform/png_write.h"
 
 namespace qvtool {
 namespace {
@@ -49,27 +49,8 @@ std::string EncodePcx(const Picture& picture) {
 }
 
 bool EncodePng(const Picture& picture, std::string* png, std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 256;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, picture.pixels.data(), 0, picture.palette.data())) {
-    *error = image.message;
-    png_image_free(&image);
-    return false;
-  }
-  png->assign(size, '\0');
-  if (!png_image_write_to_memory(&image, png->data(), &size, 0, picture.pixels.data(), 0,
-                                 picture.palette.data())) {
-    *error = image.message;
-    png_image_free(&image);
-    return false;
-  }
-  png->resize(size);
-  return true;
+  return plat::EncodePngIndexed(picture.width, picture.height, picture.pixels.data(), picture.palette.data(), 256, png,
+                                error);
 }
 
 }  // namespace qvtool

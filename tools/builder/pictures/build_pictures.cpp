@@ -1,19 +1,16 @@
 // Lays out "qv#10.pic": draws the 39 pictures, packs and pads every piece to the directory, checks the result.
 #include "tools/builder/pictures/build_pictures.h"
 
-#include <png.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "archive/unpack.h"
 #include "gfx/picture_directory.h"
+#include "platform/png_write.h"
+#include "tools/builder/pictures/catalog.h"
 #include "tools/common/build_jobs.h"
 #include "tools/packer/packer.h"
-#include "tools/builder/pictures/catalog.h"
 
 namespace qvbuild {
 
@@ -291,44 +288,30 @@ bool WritePicturePng(const PictureInfo& picture, const std::string& path, std::s
     *error = path + ": the picture has no pixels to write";
     return false;
   }
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!f) {
-    *error = path + ": cannot be created";
-    return false;
+  std::vector<uint8_t> rgb(picture.pixels.size() * 3);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    const uint8_t c = picture.pixels[i];
+    for (int j = 0; j < 3; ++j) rgb[3 * i + j] = picture.palette[3u * c + j];
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    *error = path + ": libpng could not start";
-    return false;
+  plat::PngFault fault;
+  plat::PngFileOptions options;
+  options.libpngReports = true;
+  if (plat::WritePngRgbFile(path, picture.width, picture.height, rgb.data(), options, &fault)) return true;
+  switch (fault.step) {
+    case plat::PngStep::kCreate:
+      *error = path + ": cannot be created";
+      break;
+    case plat::PngStep::kStart:
+      *error = path + ": libpng could not start";
+      break;
+    case plat::PngStep::kEncode:
+      *error = path + ": writing the PNG failed";
+      break;
+    default:
+      *error = path + ": writing failed";
+      break;
   }
-  std::vector<uint8_t> row(size_t(picture.width) * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    *error = path + ": writing the PNG failed";
-    return false;
-  }
-  png_init_io(png, f.get());
-  png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (uint32_t y = 0; y < picture.height; ++y) {
-    for (uint32_t x = 0; x < picture.width; ++x) {
-      const uint8_t c = picture.pixels[y * picture.width + x];
-      row[3 * x] = picture.palette[3u * c];
-      row[3 * x + 1] = picture.palette[3u * c + 1];
-      row[3 * x + 2] = picture.palette[3u * c + 2];
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(f.get()) != 0) {
-    *error = path + ": writing failed";
-    return false;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace qvbuild

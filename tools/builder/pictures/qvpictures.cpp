@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-
-#include <png.h>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "gfx/picture_directory.h"
+#include "platform/png_write.h"
 #include "tools/builder/pictures/build_pictures.h"
 #include "tools/builder/pictures/catalog.h"
 
@@ -205,21 +203,10 @@ int Zoom(const std::string& sourceDir, char** a) {
 
 // An RGB picture, three bytes a pixel, as a PNG file.
 bool WriteRgbPng(const char* out, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(out, "wb"), &std::fclose);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!f || png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f.get());
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (uint32_t row = 0; row < height; ++row) png_write_row(png, const_cast<uint8_t*>(&rgb[size_t(row) * width * 3]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  plat::PngFault fault;
+  plat::PngFileOptions options;
+  options.libpngReports = true;
+  return plat::WritePngRgbFile(out, int(width), int(height), rgb.data(), options, &fault);
 }
 
 // Pictures side by side in rows of at most 1,280 pixels, each in its own palette.
