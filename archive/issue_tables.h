@@ -23,6 +23,10 @@ static_assert(kFirstArticleChunk + kArticleCount - 1 == kChunkCount, "the articl
 constexpr uint16_t ChunkOfSectionMenu(int s) { return static_cast<uint16_t>(s + kFirstSectionMenuChunk - 1); }
 constexpr uint16_t ChunkOfArticle(int k) { return static_cast<uint16_t>(k + kFirstArticleChunk - 1); }
 
+// A section menu's line: 30 title bytes, the kind digit, CR LF.
+constexpr int kSectionMenuLineBytes = 33;
+constexpr int kSectionMenuTitleBytes = 30;
+
 // Entries of each section's menu, sections 1 .. 10 (index 0 unused): the readers read this
-// many 33-byte lines of each menu chunk.
+// many lines of each menu chunk.
 inline constexpr uint8_t SectionEntryCount[kSectionCount + 1] = {0, 26, 13, 9, 13, 16, 13, 13, 37, 35, 94};

@@ -32,7 +32,6 @@ namespace {
 
 constexpr const char* kArchive = "qv#10.txt";
 constexpr const char* kPictures = "qv#10.pic";
-constexpr int kMenuLine = 33, kKindByte = 30;
 constexpr uint8_t kItemMark = 232;
 
 // ---------------------------------------------------------------------------------------------
@@ -61,7 +60,9 @@ void PutChunk(std::string& archive, uint16_t n, const std::string& text) {
   archive.replace(ChunkOffset(n), PackedSize[n], place);
 }
 
-char& KindDigit(std::string& menu, int entry) { return menu[static_cast<size_t>(kMenuLine * (entry - 1) + kKindByte)]; }
+char& KindDigit(std::string& menu, int entry) {
+  return menu[static_cast<size_t>(kSectionMenuLineBytes * (entry - 1) + kSectionMenuTitleBytes)];
+}
 
 // Rewrites kind digits: edit(section, entry, digit) may change the digit of every entry.
 void EditKinds(std::string& archive, const std::function<void(int, int, char&)>& edit) {
@@ -81,7 +82,7 @@ int NumberOf(const std::string& archive, int section, int entry) {
   for (int s = 1; s <= section; ++s) {
     const std::string menu = ChunkText(archive, ChunkOfSectionMenu(s));
     for (int j = 1; j <= SectionEntryCount[s]; ++j) {
-      const char d = menu[static_cast<size_t>(kMenuLine * (j - 1) + kKindByte)];
+      const char d = menu[static_cast<size_t>(kSectionMenuLineBytes * (j - 1) + kSectionMenuTitleBytes)];
       if (d == '1') ++articles;
       if (d == '2') pictures = (pictures + 1) % 256;
       if (s == section && j == entry) return d == '1' ? articles : d == '2' ? pictures : -1;
@@ -97,7 +98,7 @@ void AddArticles(std::string& archive, int extra) {
   for (int s = 10; s >= 1 && static_cast<int>(turn.size()) < extra; --s) {
     const std::string menu = ChunkText(archive, ChunkOfSectionMenu(s));
     for (int j = SectionEntryCount[s]; j >= 1 && static_cast<int>(turn.size()) < extra; --j)
-      if (menu[static_cast<size_t>(kMenuLine * (j - 1) + kKindByte)] != '1') turn.push_back({s, j});
+      if (menu[static_cast<size_t>(kSectionMenuLineBytes * (j - 1) + kSectionMenuTitleBytes)] != '1') turn.push_back({s, j});
   }
   EditKinds(archive, [&](int s, int j, char& d) {
     for (const auto& [ts, tj] : turn)

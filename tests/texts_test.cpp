@@ -257,6 +257,19 @@ TEST(MainMenuScan, AnItemWithoutItsCloseEndsWithTheText) {
   EXPECT_EQ(items[0].title, "cd");
 }
 
+// The lint weighs an item's whole text, past the 15 characters a reader shows and past the
+// 255 that its string keeps.
+TEST(MainMenuScan, KeepsTheWholeTitleOfALongItem) {
+  const std::string w(1, static_cast<char>(kColourWhite));
+  for (const size_t length : {size_t{20}, size_t{300}}) {
+    const std::string title(length, 'x');
+    const auto items = ScanMainMenuItems("a" + w + title + w + " " + w + "B" + w, 17);
+    ASSERT_EQ(items.size(), 2u) << length;
+    EXPECT_EQ(items[0].title, title);
+    EXPECT_EQ(items[1].title, "B") << length;
+  }
+}
+
 // --- The generator ---------------------------------------------------------------------
 
 ArticlePool SmallPool() {

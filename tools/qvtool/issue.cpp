@@ -14,10 +14,10 @@
 namespace qvtool {
 namespace {
 
-constexpr int kGfxLines = 17, kTxtLines = 13;
-constexpr int kMenuLineBytes = 33, kMenuTitleBytes = 30;
-// Items that stand on the main menu's first page, in gfxread and in txtread.
-constexpr int kGfxItemsOnPage1 = 10, kTxtItemsOnPage1 = 8;
+using qvcommon::kGfxItemsOnPage1;
+using qvcommon::kGfxPageLines;
+using qvcommon::kTxtItemsOnPage1;
+using qvcommon::kTxtPageLines;
 constexpr uint8_t kPictureLink = 249;
 
 std::string Thousands(uint64_t n) {
@@ -95,9 +95,9 @@ void CheckPaged(int n, std::string_view text, std::vector<std::string>* faults) 
     }
   }
   const auto crs = static_cast<int>(std::count(text.begin(), text.end(), '\r'));
-  const int pages = (std::max(crs, 1) - 1) / kTxtLines + 1;  // txtread's shorter pages make more of them
+  const int pages = (std::max(crs, 1) - 1) / kTxtPageLines + 1;  // txtread's shorter pages make more of them
   if (pages > kMaxPages)
-    faults->push_back(name + ": " + std::to_string(pages) + " pages of " + std::to_string(kTxtLines) +
+    faults->push_back(name + ": " + std::to_string(pages) + " pages of " + std::to_string(kTxtPageLines) +
                       " lines in txtread; the readers hold at most " + std::to_string(kMaxPages));
   const std::vector<std::string_view> lines = qvcommon::SplitAtCr(text);
   for (size_t k = 0; k < lines.size(); ++k) {
@@ -131,7 +131,7 @@ void CheckMenus(const std::vector<std::string>& chunks, std::vector<std::string>
     const int count = SectionEntryCount[s];
     const std::string name = ChunkName(n);
     // The last line may go without its CR LF; every line before it needs all 33 bytes.
-    const size_t least = static_cast<size_t>(count) * kMenuLineBytes - 2;
+    const size_t least = static_cast<size_t>(count) * kSectionMenuLineBytes - 2;
     if (text.size() < least) {
       faults->push_back(name + ": " + Thousands(text.size()) + " bytes; its " + std::to_string(count) +
                         " lines need at least " + Thousands(least));
@@ -139,8 +139,8 @@ void CheckMenus(const std::vector<std::string>& chunks, std::vector<std::string>
     }
     bool selectable = false;
     for (int k = 0; k < count; ++k) {
-      const size_t at = static_cast<size_t>(k) * kMenuLineBytes;
-      const char kind = text[at + kMenuTitleBytes];
+      const size_t at = static_cast<size_t>(k) * kSectionMenuLineBytes;
+      const char kind = text[at + kSectionMenuTitleBytes];
       const std::string line = name + ", line " + std::to_string(k + 1);
       if (kind < '0' || kind > '2') {
         faults->push_back(line + ": kind '" + cp::ToUtf8(std::string(1, kind)) + "' is none of 0, 1, 2");
@@ -150,7 +150,7 @@ void CheckMenus(const std::vector<std::string>& chunks, std::vector<std::string>
         faults->push_back(line + ": bytes 32 and 33 are not CR LF; every later line is read shifted");
         break;
       }
-      if (text.substr(at, kMenuTitleBytes).find_first_of("\r\n") != std::string::npos)
+      if (text.substr(at, kSectionMenuTitleBytes).find_first_of("\r\n") != std::string::npos)
         faults->push_back(line + ": a line end inside the title");
       articles += kind == '1';
       pictures += kind == '2';
@@ -175,7 +175,7 @@ void CheckMainMenu(std::string_view text, std::vector<std::string>* faults) {
     int lines, onPage1;
   };
   for (const Reader& reader :
-       {Reader{"gfxread", kGfxLines, kGfxItemsOnPage1}, Reader{"txtread", kTxtLines, kTxtItemsOnPage1}}) {
+       {Reader{"gfxread", kGfxPageLines, kGfxItemsOnPage1}, Reader{"txtread", kTxtPageLines, kTxtItemsOnPage1}}) {
     MenuScan scan;
     ScanMenuText(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), reader.lines + 1,
                  &scan);
@@ -240,16 +240,16 @@ std::vector<Entry> BuildCatalogue(const std::array<std::string, kSectionCount>& 
   for (int s = 1; s <= kSectionCount; ++s) {
     const std::string& menu = menus[static_cast<size_t>(s - 1)];
     for (int j = 1; j <= SectionEntryCount[s]; ++j) {
-      std::string line(kMenuTitleBytes + 1, '\0');
-      const size_t at = static_cast<size_t>(j - 1) * kMenuLineBytes;
+      std::string line(kSectionMenuTitleBytes + 1, '\0');
+      const size_t at = static_cast<size_t>(j - 1) * kSectionMenuLineBytes;
       if (at < menu.size())
-        line = (menu.substr(at, kMenuTitleBytes + 1) + line).substr(0, kMenuTitleBytes + 1);
+        line = (menu.substr(at, kSectionMenuTitleBytes + 1) + line).substr(0, kSectionMenuTitleBytes + 1);
       Entry e;
       e.section = s;
       e.entry = j;
-      e.title = line.substr(0, kMenuTitleBytes);
+      e.title = line.substr(0, kSectionMenuTitleBytes);
       e.title.erase(e.title.find_last_not_of(' ') + 1);
-      const char digit = line[kMenuTitleBytes];
+      const char digit = line[kSectionMenuTitleBytes];
       e.kind = static_cast<uint8_t>(digit - '0');
       if (digit == '1') e.number = ++articles;
       if (digit == '2') e.number = ++pictures;
@@ -355,7 +355,8 @@ std::vector<std::string> CheckTextRules(const std::vector<std::string>& chunks) 
   std::vector<std::string> faults;
   CheckMenus(chunks, &faults);
   CheckMainMenu(chunks[kMainMenuChunk], &faults);
-  for (int n : {kMainMenuChunk, kPictureNoticeTextChunk, kHelpTextChunk}) CheckPaged(n, chunks[static_cast<size_t>(n)], &faults);
+  for (int n : {kMainMenuChunk, kPictureNoticeTextChunk, kHelpTextChunk})
+    CheckPaged(n, chunks[static_cast<size_t>(n)], &faults);
   for (int n = kFirstArticleChunk; n <= kChunkCount; ++n)
     CheckPaged(n, chunks[static_cast<size_t>(n)], &faults);
   return faults;

@@ -112,16 +112,16 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     const char* name;
     TextKind kind;
   };
-  static const Fixed fixed[] = {{4, "texts/mainmenu.txt", TextKind::kPaged},
-                                {5, "texts/notice.txt", TextKind::kPaged},
-                                {6, "texts/farewell_screen.txt", TextKind::kConsole},
-                                {7, "texts/farewell_text.txt", TextKind::kConsole},
-                                {9, "texts/help.txt", TextKind::kPaged}};
+  static const Fixed fixed[] = {{kMainMenuChunk, "texts/mainmenu.txt", TextKind::kPaged},
+                                {kPictureNoticeTextChunk, "texts/notice.txt", TextKind::kPaged},
+                                {kFarewellScreenChunk, "texts/farewell_screen.txt", TextKind::kConsole},
+                                {kFarewellTextChunk, "texts/farewell_text.txt", TextKind::kConsole},
+                                {kHelpTextChunk, "texts/help.txt", TextKind::kPaged}};
   for (const Fixed& f : fixed) {
     ParsedText text;
     if (!ReadText(sourceDir, f.name, f.kind, &text, error)) return false;
     // The main menu's item scan breaks a line at its 76th character: keep its lines shorter.
-    if (!JoinToSize(text, UnpackedSize[f.chunk], &chunks[f.chunk].text, error, f.chunk == 4 ? kPageWidth - 1 : 0))
+    if (!JoinToSize(text, UnpackedSize[f.chunk], &chunks[f.chunk].text, error, f.chunk == kMainMenuChunk ? kPageWidth - 1 : 0))
       return false;
     chunks[f.chunk].where = f.name;
   }
@@ -136,7 +136,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     if (!ReadWholeFile(sourceDir + "/" + name, &source, error)) return false;
     SectionMenu& menu = built->menus[static_cast<size_t>(s - 1)];
     if (!ParseSectionMenu(source, name, &menu, error)) return false;
-    const bool lastLineEnds = UnpackedSize[menuChunk] == menu.entries.size() * kMenuLineBytes;
+    const bool lastLineEnds = UnpackedSize[menuChunk] == menu.entries.size() * kSectionMenuLineBytes;
     chunks[menuChunk].text = SectionMenuChunk(menu, lastLineEnds);
     chunks[menuChunk].where = name;
     if (chunks[menuChunk].text.size() != UnpackedSize[menuChunk]) {

@@ -7,13 +7,18 @@
 #include "tools/builder/texts/build_texts.h"
 #include "tools/builder/texts/notation.h"
 #include "tools/common/paged_lines.h"
+#include "tools/common/reader_pages.h"
 
 namespace qvbuild {
 namespace {
 
 using qvcommon::SplitAtCr;
 
-constexpr int kGfxLines = 17, kTxtLines = 13, kMaxPages = 98;
+using qvcommon::kGfxItemsOnPage1;
+using qvcommon::kGfxPageLines;
+using qvcommon::kMaxPages;
+using qvcommon::kTxtItemsOnPage1;
+using qvcommon::kTxtPageLines;
 
 // Page area of gfxread, where a linked picture must lie.
 constexpr int kAreaLeft = 15, kAreaRight = 622, kAreaTop = 131, kAreaBottom = 402;
@@ -59,7 +64,7 @@ void LintPaged(int n, std::string_view text, std::vector<std::string>* problems)
                           " drawn characters; at most 76 fit");
   }
   const size_t crs = static_cast<size_t>(std::count(text.begin(), text.end(), '\r'));
-  for (int perPage : {kGfxLines, kTxtLines}) {
+  for (int perPage : {kGfxPageLines, kTxtPageLines}) {
     const size_t pages = crs == 0 ? 1 : (crs - 1) / static_cast<size_t>(perPage) + 1;
     if (pages > kMaxPages)
       problems->push_back(Name(n) + ": " + std::to_string(pages) + " pages of " + std::to_string(perPage) +
@@ -69,7 +74,7 @@ void LintPaged(int n, std::string_view text, std::vector<std::string>* problems)
 
 void LintLinks(int n, std::string_view text, bool article, std::vector<std::string>* problems) {
   const std::vector<std::string_view> lines = SplitAtCr(text);
-  const size_t pageLines = kGfxLines;
+  const size_t pageLines = kGfxPageLines;
   for (size_t k = 0; k < lines.size(); ++k) {
     std::string_view line = lines[k];
     int column = 0;
@@ -130,7 +135,7 @@ void LintMenus(const BuiltTexts& built, std::vector<std::string>* problems) {
     const std::string& text = built.chunks[n].text;
     const int count = SectionEntryCount[s];
     const bool lastEnds = !(s == 1 || s == 10);
-    const size_t expected = static_cast<size_t>(count) * 33 - (lastEnds ? 0 : 2);
+    const size_t expected = static_cast<size_t>(count) * kSectionMenuLineBytes - (lastEnds ? 0 : 2);
     if (text.size() != expected) {
       problems->push_back(name + ": " + std::to_string(text.size()) + " bytes; " + std::to_string(count) +
                           " lines of 33 bytes make " + std::to_string(expected));
@@ -138,14 +143,14 @@ void LintMenus(const BuiltTexts& built, std::vector<std::string>* problems) {
     }
     bool selectable = false;
     for (int k = 0; k < count; ++k) {
-      const size_t at = static_cast<size_t>(k) * 33;
-      const char kind = text[at + 30];
+      const size_t at = static_cast<size_t>(k) * kSectionMenuLineBytes;
+      const char kind = text[at + kSectionMenuTitleBytes];
       if (kind < '0' || kind > '2')
         problems->push_back(name + ", line " + std::to_string(k + 1) + ": kind '" + std::string(1, kind) + "'");
       const bool last = k + 1 == count;
       if (!(last && !lastEnds) && (text[at + 31] != '\r' || text[at + 32] != '\n'))
         problems->push_back(name + ", line " + std::to_string(k + 1) + ": not ended by CR LF at bytes 32, 33");
-      if (text.substr(at, 30).find_first_of("\r\n") != std::string::npos)
+      if (text.substr(at, kSectionMenuTitleBytes).find_first_of("\r\n") != std::string::npos)
         problems->push_back(name + ", line " + std::to_string(k + 1) + ": a line end inside the title");
       if (k == 0 && kind != '0') problems->push_back(name + ": entry 1 is not a heading");
       if (kind == '1') ++articles;
@@ -165,7 +170,7 @@ void LintMainMenu(std::string_view text, std::vector<std::string>* problems) {
     int lines;
     int lastOfFirstPage;
   };
-  for (const Program& program : {Program{"gfxread", kGfxLines, 10}, Program{"txtread", kTxtLines, 8}}) {
+  for (const Program& program : {Program{"gfxread", kGfxPageLines, kGfxItemsOnPage1}, Program{"txtread", kTxtPageLines, kTxtItemsOnPage1}}) {
     const std::vector<MainMenuItemPlace> items = ScanMainMenuItems(text, program.lines);
     if (items.size() != 11) {
       problems->push_back(std::string("main menu: ") + std::to_string(items.size()) + " items; it needs 11");
@@ -200,7 +205,7 @@ std::vector<std::string> LintTexts(const BuiltTexts& built) {
   std::vector<std::string> problems;
   LintMenus(built, &problems);
   LintMainMenu(built.chunks[kMainMenuChunk].text, &problems);
-  for (int n : {4, 5, 9}) {
+  for (int n : {kMainMenuChunk, kPictureNoticeTextChunk, kHelpTextChunk}) {
     LintPaged(n, built.chunks[n].text, &problems);
     LintLinks(n, built.chunks[n].text, false, &problems);
   }
@@ -208,7 +213,7 @@ std::vector<std::string> LintTexts(const BuiltTexts& built) {
     LintPaged(n, built.chunks[n].text, &problems);
     LintLinks(n, built.chunks[n].text, true, &problems);
   }
-  for (int n : {6, 7}) {
+  for (int n : {kFarewellScreenChunk, kFarewellTextChunk}) {
     LintLineEnds(n, built.chunks[n].text, &problems);
     for (const std::string_view line : SplitAtCr(built.chunks[n].text))
       if (line.size() > static_cast<size_t>(kConsoleWidth))

@@ -64,7 +64,7 @@ bool ParseSectionMenu(std::string_view source, const std::string& where, Section
       *error = At(where, number) + "{pad} has no meaning in a menu title";
       return false;
     }
-    if (converted.bytes.size() > kMenuTitleWidth) {
+    if (converted.bytes.size() > kSectionMenuTitleBytes) {
       *error = At(where, number) + "title of " + std::to_string(converted.bytes.size()) +
                " characters; at most 30 fit";
       return false;
@@ -118,7 +118,7 @@ std::string SectionMenuChunk(const SectionMenu& menu, bool lastLineEnds) {
   std::string out;
   for (size_t i = 0; i < menu.entries.size(); ++i) {
     std::string line = menu.entries[i].title;
-    line.resize(kMenuTitleWidth, ' ');
+    line.resize(kSectionMenuTitleBytes, ' ');
     line += menu.entries[i].kind;
     if (i + 1 < menu.entries.size() || lastLineEnds) line += "\r\n";
     out += line;

@@ -9,9 +9,6 @@
 
 namespace qvbuild {
 
-constexpr int kMenuTitleWidth = 30;
-constexpr int kMenuLineBytes = 33;
-
 struct MenuEntry {
   char kind = '0';            // '0' heading, '1' article, '2' picture
   std::string title;          // code-page bytes, at most 30

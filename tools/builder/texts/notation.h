@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/reader_pages.h"
+
 namespace qvbuild {
 
 // The reader's markup bytes in paged text.
@@ -20,7 +22,7 @@ constexpr uint8_t kSilent26 = 26;       // {eof}
 constexpr uint8_t kPictureLink = 249;   // {pic NN}: followed by two digits
 
 // Widest line the readers show: gfxread draws without wrapping, txtread's window wraps after 77.
-constexpr int kPageWidth = 76;
+using qvcommon::kPageWidth;
 // Widest line of a console text (farewell): the 80th column would wrap before the CR LF.
 constexpr int kConsoleWidth = 79;
 
