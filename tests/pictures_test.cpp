@@ -12,8 +12,8 @@
 #include "archive/unpack.h"
 #include "gfx/picture_directory.h"
 #include "tools/builder/pictures/build_pictures.h"
-#include "tools/packer/packer.h"
 #include "tools/builder/pictures/catalog.h"
+#include "tools/packer/packer.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "gfx/picture_directory.h"
 #include "platform/codepage.h"
 #include "tools/common/paged_lines.h"
+#include "tools/common/reader_pages.h"
 #include "tools/qvtool/text.h"
 
 namespace qvtool {
@@ -16,6 +17,8 @@ namespace {
 
 using qvcommon::kGfxItemsOnPage1;
 using qvcommon::kGfxPageLines;
+using qvcommon::kMaxPages;
+using qvcommon::kPageWidth;
 using qvcommon::kTxtItemsOnPage1;
 using qvcommon::kTxtPageLines;
 constexpr uint8_t kPictureLink = 249;

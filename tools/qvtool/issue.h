@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "archive/issue_tables.h"
-#include "tools/common/reader_pages.h"
 
 namespace qvtool {
 
 constexpr uint32_t kTextBufferSize = 60000;
 constexpr uint32_t kHeaderPieceSize = 800;
 constexpr uint32_t kDataPieceSize = 32768;
-using qvcommon::kMaxPages;
-using qvcommon::kPageWidth;
 
 inline constexpr char kTextFileName[] = "qv#10.txt";
 inline constexpr char kPictureFileName[] = "qv#10.pic";

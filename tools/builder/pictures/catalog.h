@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/builder/pictures/build_pictures.h"
 #include "tools/builder/pictures/art.h"
+#include "tools/builder/pictures/build_pictures.h"
 
 namespace qvbuild {
 

@@ -10,11 +10,11 @@
 
 #include "archive/issue_tables.h"
 #include "archive/unpack.h"
-#include "tools/common/build_jobs.h"
-#include "tools/packer/packer.h"
 #include "tools/builder/texts/articles.h"
 #include "tools/builder/texts/notation.h"
 #include "tools/builder/texts/screens.h"
+#include "tools/common/build_jobs.h"
+#include "tools/packer/packer.h"
 
 namespace qvbuild {
 namespace {
