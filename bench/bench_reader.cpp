@@ -15,6 +15,7 @@
 
 #include "archive/archive.h"
 #include "archive/chunk_directory.h"
+#include "archive/issue_tables.h"
 #include "core/reader.h"
 #include "core/reader_state.h"
 #include "platform/dos.h"
@@ -79,7 +80,6 @@ void BootReader() {
 #endif
 }
 
-constexpr uint16_t kFirstArticleChunk = 20;
 constexpr uint16_t kLargestArticle = 142;  // the issue's largest chunk
 
 // The article chunk with the fewest bytes that still fills a page's worth of lines.
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BootReader();
   const uint16_t smallest = SmallestArticleChunk();
-  const uint16_t largest = kLargestArticle + kFirstArticleChunk - 1;
+  const uint16_t largest = ChunkOfArticle(kLargestArticle);
   benchmark::RegisterBenchmark("DrawAllPages/smallest", BM_DrawAllPages, smallest)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("DrawAllPages/largest", BM_DrawAllPages, largest)

@@ -16,7 +16,7 @@
 #include "archive/chunk_directory.h"
 #include "archive/unpack.h"
 #include "gfx/picture_directory.h"
-#include "tools/packer.h"
+#include "tools/packer/packer.h"
 
 namespace {
 

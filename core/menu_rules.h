@@ -4,28 +4,11 @@
 
 #include <cstdint>
 
-constexpr int kMainMenuItems = 11;
-constexpr int kMenuTitleChars = 15;
+#include "archive/menu_scan.h"
 
-// One item as the scan of chunk 4 finds it, in the scan's own counts.
-struct MenuScanItem {
-  uint8_t page;     // the scan's page when the item opened (0: the text holds no such item)
-  uint16_t column;  // the column count when the item opened
-  uint16_t line;    // the line of the page, from 1
-  uint8_t length;   // characters of the item's text, as a string keeps them (at most 255)
-  uint8_t titleLength;
-  uint8_t title[kMenuTitleChars];
-};
-
-// Items 1 .. 11 (index 0 unused) and how many items the text opened (a twelfth and later
-// ones are counted, never stored).
-struct MenuScan {
-  MenuScanItem items[kMainMenuItems + 1];
-  uint32_t opened;
-};
-
-// One pass over positions 1 .. length of the TextBuffer; the page turns when the line
-// count reaches pageLine. An item whose closing byte is missing ends with the text.
+// One pass over positions 1 .. length of the TextBuffer (archive/menu_scan.h); the page
+// turns when the line count reaches pageLine. An item whose closing byte is missing ends
+// with the text.
 void ScanMainMenuItems(uint32_t length, int pageLine, MenuScan* out);
 
 // The graphical reader's record: 25 bytes, as the pool block of 275 bytes holds 11 of them.

@@ -6,8 +6,6 @@
 ReaderState Reader;
 CatalogueEntry SectionCatalogue[kSectionCount + 1][kCatalogueSlots + 1];
 
-const uint8_t SectionEntryCount[kSectionCount + 1] = {0, 26, 13, 9, 13, 16, 13, 13, 37, 35, 94};
-
 void InitReaderState() {
   std::memset(&Reader, 0, sizeof Reader);
   std::memset(SectionCatalogue, 0, sizeof SectionCatalogue);

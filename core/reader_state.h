@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "archive/issue_tables.h"
 #include "reader_config.h"
 
 // What help restores when it ends (low 8 bits of the cursors, as they were kept).
@@ -47,13 +48,9 @@ struct CatalogueEntry {
   uint8_t ordinal;
 };
 
-constexpr int kSectionCount = 10;
 constexpr int kCatalogueSlots = 130;
 // Sections 1 .. 10, slots 1 .. 130; index 0 of each is unused.
 extern CatalogueEntry SectionCatalogue[kSectionCount + 1][kCatalogueSlots + 1];
-
-// Entries per section, compiled in with the issue.
-extern const uint8_t SectionEntryCount[kSectionCount + 1];
 
 // Sets the initial ReaderState, clears the command flags and zero-fills the catalogues.
 void InitReaderState();

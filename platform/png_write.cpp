@@ -26,11 +26,19 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-bool WriteToStream(FILE* file, int width, int height, const uint8_t* rgb, std::string* why) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, why, OnPngError, OnPngWarning);
+// Encodes into the open stream; a failure names its step in *step (kStart or kEncode).
+bool WriteToStream(FILE* file, int width, int height, const uint8_t* rgb, bool libpngReports, std::string* why,
+                   PngStep* step) {
+  // Without handlers of ours libpng reports on stderr itself before it jumps back.
+  png_structp png = libpngReports
+                        ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr)
+                        : png_create_write_struct(PNG_LIBPNG_VER_STRING, why, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = png && info;
-  if (!ok) *why = "out of memory";
+  if (!ok) {
+    *why = "out of memory";
+    *step = PngStep::kStart;
+  }
   if (ok && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -39,22 +47,26 @@ bool WriteToStream(FILE* file, int width, int height, const uint8_t* rgb, std::s
     for (int y = 0; y < height; ++y)
       png_write_row(png, rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
     png_write_end(png, nullptr);
-  } else {
+  } else if (ok) {
     ok = false;
+    *step = PngStep::kEncode;
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   return ok;
 }
 
 // Writes and closes the stream; a close that fails (a full disk found late) fails too.
-bool WriteAndClose(FILE* file, int width, int height, const uint8_t* rgb, std::string* why) {
-  bool ok = WriteToStream(file, width, height, rgb, why);
+bool WriteAndClose(FILE* file, int width, int height, const uint8_t* rgb, bool libpngReports, std::string* why,
+                   PngStep* step) {
+  bool ok = WriteToStream(file, width, height, rgb, libpngReports, why, step);
   if (ok && std::fflush(file) != 0) {
     *why = std::strerror(errno);
+    *step = PngStep::kFinish;
     ok = false;
   }
   if (std::fclose(file) != 0 && ok) {
     *why = std::strerror(errno);
+    *step = PngStep::kFinish;
     ok = false;
   }
   return ok;
@@ -73,16 +85,47 @@ int MoveNoReplace(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool WritePngRgb(const std::string& path, int width, int height, const uint8_t* rgb, std::string* error) {
+  PngFault fault;
+  if (!WritePngRgbFile(path, width, height, rgb, PngFileOptions{}, &fault)) {
+    *error = "cannot write " + path + ": " + fault.reason;
+    return false;
+  }
+  return true;
+}
+
+bool WritePngRgbFile(const std::string& path, int width, int height, const uint8_t* rgb, const PngFileOptions& options,
+                     PngFault* fault) {
+  *fault = PngFault{};
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
+    fault->step = PngStep::kCreate;
+    fault->reason = std::strerror(errno);
     return false;
   }
-  std::string why;
-  if (!WriteAndClose(file, width, height, rgb, &why)) {
-    *error = "cannot write " + path + ": " + why;
+  return WriteAndClose(file, width, height, rgb, options.libpngReports, &fault->reason, &fault->step);
+}
+
+bool EncodePngIndexed(int width, int height, const uint8_t* indices, const uint8_t* paletteRgb, int entries,
+                      std::string* png, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(entries);
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, indices, 0, paletteRgb)) {
+    *error = image.message;
+    png_image_free(&image);
     return false;
   }
+  png->assign(size, '\0');
+  if (!png_image_write_to_memory(&image, png->data(), &size, 0, indices, 0, paletteRgb)) {
+    *error = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  png->resize(size);
   return true;
 }
 
@@ -103,7 +146,8 @@ bool SaveNumberedPng(const std::string& folder, const std::string& prefix, int w
     return false;
   }
   std::string why;
-  if (!WriteAndClose(file, width, height, rgb, &why)) {
+  PngStep step = PngStep::kNone;
+  if (!WriteAndClose(file, width, height, rgb, false, &why, &step)) {
     *error = "cannot write " + temp + ": " + why;
     ::unlink(temp.c_str());
     return false;

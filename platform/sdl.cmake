@@ -15,12 +15,6 @@ else()
 endif()
 find_package(Threads REQUIRED)
 
-# F12's screenshots (and the tests that read them back) write PNG through this.
-find_package(PNG REQUIRED)
-add_library(qv_png_write STATIC ${CMAKE_CURRENT_LIST_DIR}/png_write.cpp)
-qv_warnings(qv_png_write)
-target_link_libraries(qv_png_write PRIVATE PNG::PNG)
-
 add_library(qv_host_sdl STATIC ${CMAKE_CURRENT_LIST_DIR}/host_sdl.cpp)
 qv_warnings(qv_host_sdl)
 target_link_libraries(qv_host_sdl PUBLIC qv_platform PRIVATE qv_sdl2 qv_font qv_codepage qv_png_write Threads::Threads)

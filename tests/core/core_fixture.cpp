@@ -20,7 +20,7 @@
 #include "services/startup.h"
 #include "tests/support/fixture_issue.h"
 #include "tests/support/run_program.h"
-#include "tools/packer.h"
+#include "tools/packer/packer.h"
 
 namespace coretest {
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/packer.h"
+#include "tools/packer/packer.h"
 
 namespace qvfuzz {
 

@@ -7,7 +7,7 @@
 
 #include "archive/unpack.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/packer.h"
+#include "tools/packer/packer.h"
 
 namespace {
 

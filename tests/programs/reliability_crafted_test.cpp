@@ -23,18 +23,15 @@
 #include <vector>
 
 #include "archive/chunk_directory.h"
+#include "archive/issue_tables.h"
 #include "archive/unpack.h"
 #include "tests/support/run_program.h"
-#include "tools/packer.h"
+#include "tools/packer/packer.h"
 
 namespace {
 
 constexpr const char* kArchive = "qv#10.txt";
 constexpr const char* kPictures = "qv#10.pic";
-constexpr uint16_t kMenuChunk = 4;
-constexpr uint16_t kFirstMenuChunk = 10;  // section s's menu is chunk s + 9
-constexpr int kMenuLine = 33, kKindByte = 30;
-constexpr int kSectionEntries[11] = {0, 26, 13, 9, 13, 16, 13, 13, 37, 35, 94};
 constexpr uint8_t kItemMark = 232;
 
 // ---------------------------------------------------------------------------------------------
@@ -63,15 +60,17 @@ void PutChunk(std::string& archive, uint16_t n, const std::string& text) {
   archive.replace(ChunkOffset(n), PackedSize[n], place);
 }
 
-char& KindDigit(std::string& menu, int entry) { return menu[static_cast<size_t>(kMenuLine * (entry - 1) + kKindByte)]; }
+char& KindDigit(std::string& menu, int entry) {
+  return menu[static_cast<size_t>(kSectionMenuLineBytes * (entry - 1) + kSectionMenuTitleBytes)];
+}
 
 // Rewrites kind digits: edit(section, entry, digit) may change the digit of every entry.
 void EditKinds(std::string& archive, const std::function<void(int, int, char&)>& edit) {
-  for (int s = 1; s <= 10; ++s) {
-    const auto n = static_cast<uint16_t>(s + kFirstMenuChunk - 1);
+  for (int s = 1; s <= kSectionCount; ++s) {
+    const uint16_t n = ChunkOfSectionMenu(s);
     std::string menu = ChunkText(archive, n);
     const std::string before = menu;
-    for (int j = 1; j <= kSectionEntries[s]; ++j) edit(s, j, KindDigit(menu, j));
+    for (int j = 1; j <= SectionEntryCount[s]; ++j) edit(s, j, KindDigit(menu, j));
     if (menu != before) PutChunk(archive, n, menu);
   }
 }
@@ -81,9 +80,9 @@ void EditKinds(std::string& archive, const std::function<void(int, int, char&)>&
 int NumberOf(const std::string& archive, int section, int entry) {
   int articles = 0, pictures = 0;
   for (int s = 1; s <= section; ++s) {
-    const std::string menu = ChunkText(archive, static_cast<uint16_t>(s + kFirstMenuChunk - 1));
-    for (int j = 1; j <= kSectionEntries[s]; ++j) {
-      const char d = menu[static_cast<size_t>(kMenuLine * (j - 1) + kKindByte)];
+    const std::string menu = ChunkText(archive, ChunkOfSectionMenu(s));
+    for (int j = 1; j <= SectionEntryCount[s]; ++j) {
+      const char d = menu[static_cast<size_t>(kSectionMenuLineBytes * (j - 1) + kSectionMenuTitleBytes)];
       if (d == '1') ++articles;
       if (d == '2') pictures = (pictures + 1) % 256;
       if (s == section && j == entry) return d == '1' ? articles : d == '2' ? pictures : -1;
@@ -97,9 +96,9 @@ int NumberOf(const std::string& archive, int section, int entry) {
 void AddArticles(std::string& archive, int extra) {
   std::vector<std::pair<int, int>> turn;
   for (int s = 10; s >= 1 && static_cast<int>(turn.size()) < extra; --s) {
-    const std::string menu = ChunkText(archive, static_cast<uint16_t>(s + kFirstMenuChunk - 1));
-    for (int j = kSectionEntries[s]; j >= 1 && static_cast<int>(turn.size()) < extra; --j)
-      if (menu[static_cast<size_t>(kMenuLine * (j - 1) + kKindByte)] != '1') turn.push_back({s, j});
+    const std::string menu = ChunkText(archive, ChunkOfSectionMenu(s));
+    for (int j = SectionEntryCount[s]; j >= 1 && static_cast<int>(turn.size()) < extra; --j)
+      if (menu[static_cast<size_t>(kSectionMenuLineBytes * (j - 1) + kSectionMenuTitleBytes)] != '1') turn.push_back({s, j});
   }
   EditKinds(archive, [&](int s, int j, char& d) {
     for (const auto& [ts, tj] : turn)
@@ -119,11 +118,11 @@ std::vector<size_t> ItemMarks(const std::string& menu) {
 // Replaces what follows item 11's opening mark, up to its line's CR, with `with`, padded with
 // blanks to the same length.
 void RewriteLastItemLine(std::string& archive, const std::string& with) {
-  std::string menu = ChunkText(archive, kMenuChunk);
+  std::string menu = ChunkText(archive, kMainMenuChunk);
   const size_t from = ItemMarks(menu)[20] + 1, cr = menu.find('\r', from);
   if (with.size() > cr - from) throw std::logic_error("the new item line is longer than the old one");
   menu.replace(from, cr - from, with + std::string(cr - from - with.size(), ' '));
-  PutChunk(archive, kMenuChunk, menu);
+  PutChunk(archive, kMainMenuChunk, menu);
 }
 
 // "Kilépés" in the issue's code page: item 11, the exit.
@@ -401,7 +400,7 @@ std::vector<Crafted> Cases() {
                      }});
     // The last article of section 10 numbered 209 or 236: chunk 228 or 255, past the archive.
     for (const int extra : {1, 28}) {
-      cases.push_back({"ArticleChunk" + std::to_string(208 + extra + 19), program,
+      cases.push_back({"ArticleChunk" + std::to_string(ChunkOfArticle(kArticleCount + extra)), program,
                        [extra](std::string& a) { AddArticles(a, extra); },
                        [program](const std::string&) {
                          return Start(program) + OpenSection(program, 10) + "key End\nshot list\nkey Enter\nshot article\n" +
@@ -454,7 +453,7 @@ std::vector<Crafted> Cases() {
                      },
                      [program](const ProgramRun& r, const std::string& a) {
                        // No later 232 in the text: the item cannot have been closed anywhere.
-                       const std::string menu = ChunkText(a, kMenuChunk);
+                       const std::string menu = ChunkText(a, kMainMenuChunk);
                        ASSERT_EQ(std::count(menu.begin(), menu.end(), '\xE8'), 21);
                        // The same title as an item closed right after those 15 characters.
                        std::string closed = qvtest::SampleIssueFile(kArchive);

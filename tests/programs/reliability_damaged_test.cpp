@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "archive/chunk_directory.h"
+#include "archive/issue_tables.h"
 #include "gfx/picture_directory.h"
 #include "tests/support/run_program.h"
 #include "tests/programs/soak_support.h"
@@ -37,8 +38,6 @@ constexpr int kRunTimeout = 120;
 #else
 constexpr int kRunTimeout = 60;
 #endif
-// Each section's entries: the tour opens every one of them.
-constexpr int kSectionEntries[11] = {0, 26, 13, 9, 13, 16, 13, 13, 37, 35, 94};
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -73,12 +72,12 @@ Tour MakeTour(const std::string& program) {
   t.steps.push_back(txt ? "move 80 25\nkey Enter\nkey Enter\nkey Enter\n" : "move 639 479\nkey Enter\nkey Enter\n");
   t.steps.push_back("key F1\n");
   t.steps.push_back("key Esc\n");
-  for (int s = 1; s <= 10; ++s) {
+  for (int s = 1; s <= kSectionCount; ++s) {
     std::string open = "key PgUp\nkey Home\n";
     if (!txt || s <= 8) open += Repeat("key Down\n", s - 1);
     else open += "key PgDn\n" + Repeat("key Down\n", s - 9);
     t.steps.push_back(open + "key Enter\n");
-    for (int j = 1; j <= kSectionEntries[s]; ++j) t.steps.push_back("key Enter\nkey Esc\nkey Down\n");
+    for (int j = 1; j <= SectionEntryCount[s]; ++j) t.steps.push_back("key Enter\nkey Esc\nkey Down\n");
     t.steps.push_back("key Esc\n");
   }
   t.steps.push_back("key PgUp\nkey Home\nkey Esc\n");

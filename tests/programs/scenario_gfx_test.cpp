@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "archive/chunk_directory.h"
+#include "archive/issue_tables.h"
 #include "archive/unpack.h"
 #include "fonts/font.h"
 #include "gfx/picture_directory.h"
@@ -31,11 +32,9 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kScreenW = 640, kScreenH = 480;
 constexpr int kListPageSize = 34, kColumnRows = 17, kPageLines = 17;
-constexpr int kSectionEntries[11] = {0, 26, 13, 9, 13, 16, 13, 13, 37, 35, 94};
 
 // Palette indices of the reader's screen.
 constexpr uint8_t kInkEntry = 48, kInkHeading = 71, kInkItem = 255, kPaperHighlight = 142;
-constexpr uint8_t kHelpChunk = 9, kMenuChunk = 4, kFarewellScreenChunk = 6, kFarewellTextChunk = 7;
 constexpr uint8_t kBackground = 20;
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -83,7 +82,7 @@ class Issue {
   const Bytes& Chunk(int n) const { return chunks_.at(n); }
   const Picture& Pic(int k) const { return pictures_.at(k); }
   const Entry& At(int s, int j) const { return sections_.at(s).at(j - 1); }
-  int Count(int s) const { return kSectionEntries[s]; }
+  int Count(int s) const { return SectionEntryCount[s]; }
   int ListPages(int s) const { return (Count(s) + kListPageSize - 1) / kListPageSize; }
   // The entry that the list starts on: the first selectable one after the section's title.
   int FirstCursor(int s) const { return NextSelectable(s, 1); }
@@ -99,7 +98,7 @@ class Issue {
   }
   // The section and entry of an article or a picture by its issue-wide number.
   std::pair<int, int> Find(int kind, int number) const {
-    for (int s = 1; s <= 10; ++s)
+    for (int s = 1; s <= kSectionCount; ++s)
       for (int j = 1; j <= Count(s); ++j)
         if (At(s, j).kind == kind && At(s, j).number == number) return {s, j};
     throw std::runtime_error("no entry of kind " + std::to_string(kind) + " number " + std::to_string(number));
@@ -133,10 +132,10 @@ class Issue {
       }
       p.pixels.resize(static_cast<size_t>(p.width) * p.height);
     }
-    sections_.resize(11);
+    sections_.resize(kSectionCount + 1);
     int articles = 0, pictures = 0;
-    for (int s = 1; s <= 10; ++s) {
-      const Bytes& menu = chunks_[s + 9];
+    for (int s = 1; s <= kSectionCount; ++s) {
+      const Bytes& menu = chunks_[ChunkOfSectionMenu(s)];
       int ordinal = 0;
       for (int j = 1; j <= Count(s); ++j) {
         Entry e;
@@ -259,7 +258,7 @@ struct MenuItem {
 };
 
 std::vector<MenuItem> FindMenuItems() {
-  const Bytes& text = Issue::Get().Chunk(kMenuChunk);
+  const Bytes& text = Issue::Get().Chunk(kMainMenuChunk);
   PagerRun run(text);
   std::map<uint32_t, std::pair<int, Glyph>> drawn;  // position -> page, glyph
   for (int page = 1; page <= run.paged.Pages(); ++page)
@@ -717,7 +716,7 @@ TEST_P(GfxIntroTest, ShowsBothPicturesAndExportsOnlyOnF2) {
   ExpectScriptUsedUp(run);
   EXPECT_TRUE(Shows(run.dir, "first", PictureScreen(19)));
   EXPECT_TRUE(Shows(run.dir, "second", PictureScreen(21)));
-  PagerRun menu(Issue::Get().Chunk(kMenuChunk));
+  PagerRun menu(Issue::Get().Chunk(kMainMenuChunk));
   Screen want = MenuScreen(menu, 1, 1);
   want.Pointer(320, 240);
   EXPECT_TRUE(Shows(run.dir, "menu", want));
@@ -759,7 +758,7 @@ TEST(ScenarioGfxMenu, PagesAndItemMovesByKey) {
 
   // Items 1-10 stand on the menu's first page, 11 alone on its second.
   for (int k = 1; k <= 11; ++k) EXPECT_EQ(MenuItems()[k].page, k <= 10 ? 1 : 2) << "item " << k;
-  PagerRun menu(Issue::Get().Chunk(kMenuChunk));
+  PagerRun menu(Issue::Get().Chunk(kMainMenuChunk));
   // Each shot: the page the pager draws next, and the item highlighted on it. Home and End
   // move the highlight without turning the page, so nothing but the highlight is drawn again.
   struct Step {
@@ -810,7 +809,7 @@ TEST_P(GfxSectionTest, ListsItsFirstPageAndReturnsToItsMenuItem) {
   list.Pointer(320, 240);
   EXPECT_TRUE(Shows(run.dir, "list", list));
 
-  PagerRun menu(issue.Chunk(kMenuChunk));
+  PagerRun menu(issue.Chunk(kMainMenuChunk));
   Screen back = MenuScreen(menu, 1, section);
   back.Pointer(320, 240);
   EXPECT_TRUE(Shows(run.dir, "menu", back));
@@ -901,8 +900,8 @@ struct ArticlePage {
 // The first page of the issue's articles whose links satisfy `want`.
 ArticlePage FindPage(const std::function<bool(int article, const PageDrawing&, int page, int pages)>& want) {
   const Issue& issue = Issue::Get();
-  for (int a = 1; a <= 208; ++a) {
-    PagerRun run(issue.Chunk(a + 19));
+  for (int a = 1; a <= kArticleCount; ++a) {
+    PagerRun run(issue.Chunk(ChunkOfArticle(a)));
     for (int page = 1; page <= run.paged.Pages(); ++page)
       if (want(a, run.Draw(page), page, run.paged.Pages())) return {a, page};
   }
@@ -935,7 +934,7 @@ TEST_P(GfxLinkedPictureTest, ShowsTheLastLinkOfThePageAtItsPlace) {
   const GfxRun run = RunGfx(c.name, script);
   ExpectScriptUsedUp(run);
 
-  PagerRun pages(issue.Chunk(at.article + 19));
+  PagerRun pages(issue.Chunk(ChunkOfArticle(at.article)));
   if (c.byEnd) pages.Draw(1);
   else
     for (int p = 1; p < at.page; ++p) pages.Draw(p);
@@ -978,7 +977,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A text whose very last bytes are a link still shows it on its last page.
         LinkCase{"link_at_the_end",
                  [](int article, const PageDrawing& d, int page, int pages) {
-                   const Bytes& text = Issue::Get().Chunk(article + 19);
+                   const Bytes& text = Issue::Get().Chunk(ChunkOfArticle(article));
                    return page == pages && page > 1 && text.size() >= 3 && text[text.size() - 3] == 249 &&
                           !d.links.empty() && ShowsPicture(d.links.back());
                  },
@@ -990,8 +989,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The first article of the issue with at least three pages.
 int ArticleOfPages(int pages) {
-  for (int a = 1; a <= 208; ++a)
-    if (PagedText(Issue::Get().Chunk(a + 19)).Pages() >= pages) return a;
+  for (int a = 1; a <= kArticleCount; ++a)
+    if (PagedText(Issue::Get().Chunk(ChunkOfArticle(a))).Pages() >= pages) return a;
   return 0;
 }
 
@@ -1007,7 +1006,7 @@ TEST(ScenarioGfxHelp, FromAnArticlePageReturnsToThatPage) {
   const GfxRun run = RunGfx("help_article", script);
   ExpectScriptUsedUp(run);
 
-  PagerRun text(issue.Chunk(article + 19));
+  PagerRun text(issue.Chunk(ChunkOfArticle(article)));
   text.Draw(1);
   text.Draw(2);
   Screen page3 = ReaderScreen(PagerButtons(text, 3, {0, 6, 0, 0, 12}));
@@ -1016,7 +1015,7 @@ TEST(ScenarioGfxHelp, FromAnArticlePageReturnsToThatPage) {
   page3.Pointer(320, 240);
   EXPECT_TRUE(Shows(run.dir, "page3", page3));
 
-  PagerRun help(issue.Chunk(kHelpChunk));
+  PagerRun help(issue.Chunk(kHelpTextChunk));
   Screen helpScreen = ReaderScreen(PagerButtons(help, 1, {0, 6, 0, 7, 12}));
   HelpTitle(helpScreen);
   PagerView(helpScreen, help, 1);
@@ -1025,7 +1024,7 @@ TEST(ScenarioGfxHelp, FromAnArticlePageReturnsToThatPage) {
   EXPECT_TRUE(Shows(run.dir, "help_again", helpScreen));  // F1 inside help does nothing
 
   // The article again, at page 3, in a pager run of its own: the colour starts afresh.
-  PagerRun reopened(issue.Chunk(article + 19));
+  PagerRun reopened(issue.Chunk(ChunkOfArticle(article)));
   Screen back = ReaderScreen(PagerButtons(reopened, 3, {0, 6, 0, 8, 12}));
   EntryTitle(back, issue.At(section, entry));
   PagerView(back, reopened, 3);
@@ -1081,7 +1080,7 @@ TEST(ScenarioGfxPointer, HoverAndClickInASectionList) {
   again.Pointer(x + 1, y + 1);
   EXPECT_TRUE(Shows(run.dir, "hover_again", again));
 
-  PagerRun text(issue.Chunk(t.number + 19));
+  PagerRun text(issue.Chunk(ChunkOfArticle(t.number)));
   Screen opened = ReaderScreen(PagerButtons(text, 1, {0, 6, 0, 0, 12}));
   EntryTitle(opened, t);
   PagerView(opened, text, 1);
@@ -1100,7 +1099,7 @@ TEST(ScenarioGfxPointer, HoverAndClickInTheMainMenu) {
   const GfxRun run = RunGfx("pointer_menu", script);
   ExpectScriptUsedUp(run);
 
-  PagerRun menu(Issue::Get().Chunk(kMenuChunk));
+  PagerRun menu(Issue::Get().Chunk(kMainMenuChunk));
   Screen hover = MenuScreen(menu, 1, 1);
   hover.Text(items[1].left, items[1].top, kInkItem, 0, items[1].title);
   MenuHighlight(hover, items, 3);
@@ -1150,7 +1149,7 @@ TEST(ScenarioGfxButtons, EveryButtonByClick) {
   EXPECT_TRUE(IsFarewellText(run.result.out));
 
   const Entry& e = issue.At(section, entry);
-  PagerRun text(issue.Chunk(article + 19));
+  PagerRun text(issue.Chunk(ChunkOfArticle(article)));
   text.Draw(1);
   const int last = text.paged.Pages();
   auto page = [&](int p, int px, int py, const Buttons& b) {
@@ -1166,7 +1165,7 @@ TEST(ScenarioGfxButtons, EveryButtonByClick) {
   EXPECT_TRUE(Shows(run.dir, "prev", page(last - 1, kPrev[0], kPrev[1], bar)));
   EXPECT_TRUE(Shows(run.dir, "home", page(1, kPrev[0], kPrev[1], bar)));
 
-  PagerRun help(issue.Chunk(kHelpChunk));
+  PagerRun help(issue.Chunk(kHelpTextChunk));
   Screen helpScreen = ReaderScreen(PagerButtons(help, 1, {0, 6, 0, 7, 12}));
   HelpTitle(helpScreen);
   PagerView(helpScreen, help, 1);
@@ -1174,7 +1173,7 @@ TEST(ScenarioGfxButtons, EveryButtonByClick) {
   EXPECT_TRUE(Shows(run.dir, "help", helpScreen));
 
   // Back from help: the article again at the page help was asked on, in a fresh pager run.
-  text = PagerRun(issue.Chunk(article + 19));
+  text = PagerRun(issue.Chunk(ChunkOfArticle(article)));
   EXPECT_TRUE(Shows(run.dir, "help_left", page(1, kBack[0], kBack[1], {0, 6, 0, 8, 12})));
 
   Screen list = ReaderScreen(ListButtons(section, entry, {0, 6, 0, 8, 12}));
@@ -1274,7 +1273,7 @@ TEST_P(GfxScreensaverTest, StarsUntilThePointerLeavesOrAKeyComes) {
     after = ReaderScreen(ListButtons(1, cursor, {0, 0, 0, 0, 12}));
     ListView(after, 1, cursor);
   } else {
-    PagerRun menu(issue.Chunk(kMenuChunk));
+    PagerRun menu(issue.Chunk(kMainMenuChunk));
     after = MenuScreen(menu, 1, c.byKey ? 2 : 1, {0, 5, 0, 0, 0});
     if (c.byKey) after.Text(MenuItems()[1].left, MenuItems()[1].top, kInkItem, 0, MenuItems()[1].title);
   }

@@ -16,7 +16,7 @@
 #include "archive/unpack.h"
 #include "tests/support/fixture_issue.h"
 #include "tests/support/gfx_machine.h"
-#include "tools/packer.h"
+#include "tools/packer/packer.h"
 
 namespace svtest {
 namespace {

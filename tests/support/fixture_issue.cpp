@@ -7,7 +7,7 @@
 
 #include "archive/chunk_directory.h"
 #include "tests/support/run_program.h"
-#include "tools/packer.h"
+#include "tools/packer/packer.h"
 
 namespace qvtest {
 

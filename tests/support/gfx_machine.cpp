@@ -15,7 +15,7 @@
 #include "input/mouse.h"
 #include "platform/dos.h"
 #include "tests/support/run_program.h"
-#include "tools/packer.h"
+#include "tools/packer/packer.h"
 
 namespace gfxtest {
 

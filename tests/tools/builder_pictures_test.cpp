@@ -11,9 +11,9 @@
 
 #include "archive/unpack.h"
 #include "gfx/picture_directory.h"
-#include "tools/build_pictures.h"
-#include "tools/packer.h"
-#include "tools/pictures_catalog.h"
+#include "tools/builder/pictures/build_pictures.h"
+#include "tools/builder/pictures/catalog.h"
+#include "tools/packer/packer.h"
 
 namespace {
 

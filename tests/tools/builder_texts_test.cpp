@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "archive/chunk_directory.h"
+#include "archive/issue_tables.h"
 #include "archive/unpack.h"
-#include "tools/build_texts.h"
-#include "tools/texts_articles.h"
-#include "tools/texts_menus.h"
-#include "tools/texts_notation.h"
-#include "tools/texts_screens.h"
+#include "tools/builder/texts/articles.h"
+#include "tools/builder/texts/build_texts.h"
+#include "tools/builder/texts/menus.h"
+#include "tools/builder/texts/notation.h"
+#include "tools/builder/texts/screens.h"
 
 namespace qvbuild {
 namespace {
@@ -256,6 +257,19 @@ TEST(MainMenuScan, AnItemWithoutItsCloseEndsWithTheText) {
   EXPECT_EQ(items[0].title, "cd");
 }
 
+// The lint weighs an item's whole text, past the 15 characters a reader shows and past the
+// 255 that its string keeps.
+TEST(MainMenuScan, KeepsTheWholeTitleOfALongItem) {
+  const std::string w(1, static_cast<char>(kColourWhite));
+  for (const size_t length : {size_t{20}, size_t{300}}) {
+    const std::string title(length, 'x');
+    const auto items = ScanMainMenuItems("a" + w + title + w + " " + w + "B" + w, 17);
+    ASSERT_EQ(items.size(), 2u) << length;
+    EXPECT_EQ(items[0].title, title);
+    EXPECT_EQ(items[1].title, "B") << length;
+  }
+}
+
 // --- The generator ---------------------------------------------------------------------
 
 ArticlePool SmallPool() {
@@ -392,9 +406,9 @@ TEST(SampleIssue, MenusHoldTheCompiledInEntries) {
   const BuiltTexts& issue = Issue();
   int articles = 0, pictures = 0;
   for (int s = 1; s <= kSectionCount; ++s) {
-    const std::string& menu = issue.chunks[s + 9].text;
-    const int count = kSectionEntryCount[static_cast<size_t>(s - 1)];
-    EXPECT_EQ(menu.size(), UnpackedSize[s + 9]);
+    const std::string& menu = issue.chunks[ChunkOfSectionMenu(s)].text;
+    const int count = SectionEntryCount[s];
+    EXPECT_EQ(menu.size(), UnpackedSize[ChunkOfSectionMenu(s)]);
     EXPECT_EQ(menu.size(), static_cast<size_t>(count) * 33 - (s == 1 || s == 10 ? 2 : 0)) << "section " << s;
     bool selectable = false;
     for (int k = 0; k < count; ++k) {
@@ -414,7 +428,7 @@ TEST(SampleIssue, MenusHoldTheCompiledInEntries) {
 
 TEST(SampleIssue, MainMenuItemsLandOnTheirPagesInBothReaders) {
   ASSERT_TRUE(IssueBuilt());
-  const std::string& menu = Issue().chunks[4].text;
+  const std::string& menu = Issue().chunks[kMainMenuChunk].text;
   struct Reader {
     int lines, lastOnFirstPage;
   };
@@ -432,7 +446,7 @@ TEST(SampleIssue, ArticlesUseEveryMarkupByteAndThePictureLinks) {
   ASSERT_TRUE(IssueBuilt());
   const BuiltTexts& issue = Issue();
   std::string all;
-  for (int n = 20; n <= kChunkCount; ++n) all += issue.chunks[n].text;
+  for (int n = kFirstArticleChunk; n <= kChunkCount; ++n) all += issue.chunks[n].text;
   for (int b : {244, 245, 171, 232, 239, 7, 26, 249}) EXPECT_NE(all.find(static_cast<char>(b)), std::string::npos) << b;
 
   std::vector<int> linked;

@@ -1,5 +1,5 @@
 // Tests of the packer: round trips through UnpackChunk, planted matches, the parse's optimality, qvpack.
-#include "tools/packer.h"
+#include "tools/packer/packer.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

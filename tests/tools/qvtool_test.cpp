@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "archive/chunk_directory.h"
+#include "archive/issue_tables.h"
 #include "archive/unpack.h"
 #include "gfx/picture_directory.h"
 #include "platform/codepage.h"
@@ -85,24 +86,22 @@ const Lines& Catalogue() {
 // ---------------------------------------------------------------------------
 // list
 
-constexpr int kSectionEntries[11] = {0, 26, 13, 9, 13, 16, 13, 13, 37, 35, 94};
-
 TEST(QvtoolList, OneLinePerEntryNumberedAsTheReadersNumberThem) {
   const Lines& lines = Catalogue();
   ASSERT_EQ(lines.size(), 269u);
   int articles = 0, pictures = 0;
   size_t i = 0;
-  for (int s = 1; s <= 10; ++s) {
+  for (int s = 1; s <= kSectionCount; ++s) {
     const std::string menu = [&] {
       // The menu chunk, unpacked here on its own, is what the titles and kinds come from.
       const std::string archive = qvtest::ReadFile(qvtest::IssueDir() + "/qv#10.txt");
-      std::string text(UnpackedSize[s + 9], '\0');
+      std::string text(UnpackedSize[ChunkOfSectionMenu(s)], '\0');
       UnpackChunk(
-          reinterpret_cast<const uint8_t*>(archive.data()) + ChunkOffset(static_cast<uint16_t>(s + 9)),
-          PackedSize[s + 9], reinterpret_cast<uint8_t*>(text.data()), UnpackedSize[s + 9]);
+          reinterpret_cast<const uint8_t*>(archive.data()) + ChunkOffset(ChunkOfSectionMenu(s)),
+          PackedSize[ChunkOfSectionMenu(s)], reinterpret_cast<uint8_t*>(text.data()), UnpackedSize[ChunkOfSectionMenu(s)]);
       return text;
     }();
-    for (int j = 1; j <= kSectionEntries[s]; ++j, ++i) {
+    for (int j = 1; j <= SectionEntryCount[s]; ++j, ++i) {
       SCOPED_TRACE(lines[i]);
       const std::vector<std::string> f = Fields(lines[i]);
       ASSERT_EQ(f.size(), 5u);

@@ -7,9 +7,9 @@
 
 #include "archive/chunk_directory.h"
 #include "tests/support/run_program.h"
-#include "tools/qvtool_image.h"
-#include "tools/qvtool_issue.h"
-#include "tools/qvtool_text.h"
+#include "tools/qvtool/image.h"
+#include "tools/qvtool/issue.h"
+#include "tools/qvtool/text.h"
 
 namespace {
 

@@ -1,0 +1,204 @@
+// qvbuild: makes the sample issue's "qv#10.txt" and "qv#10.pic" from the sources in issue/.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/chunk_directory.h"
+#include "gfx/picture_directory.h"
+#include "platform/codepage.h"
+#include "tools/builder/pictures/build_pictures.h"
+#include "tools/builder/texts/build_texts.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qvbuild SOURCE_DIR OUT_DIR        build qv#10.txt, qv#10.pic and directory.tsv\n"
+    "       qvbuild --lint SOURCE_DIR         check the sources only\n"
+    "       qvbuild --png DIR SOURCE_DIR      write the pictures as PNG files\n"
+    "       qvbuild --report SOURCE_DIR       packed size and budget of every chunk\n"
+    "       qvbuild --show SOURCE_DIR N       chunk N in the sources' notation\n"
+    "       qvbuild --freeze SOURCE_DIR FILE  choose the directory's free rows from the content\n"
+    "                                         and write them as the directory's source FILE\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "qvbuild: %s\n", message.c_str());
+  return 1;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    *error = path + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+bool Lint(const qvbuild::BuiltTexts& built) {
+  const std::vector<std::string> problems = qvbuild::LintTexts(built);
+  for (const std::string& p : problems) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
+  return problems.empty();
+}
+
+// One line per chunk and per picture, from the compiled-in tables.
+std::string DirectoryTsv() {
+  std::string out;
+  for (uint16_t n = 1; n <= kChunkCount; ++n)
+    out += "chunk\t" + std::to_string(n) + "\t" + std::to_string(ChunkOffset(n)) + "\t" +
+           std::to_string(PackedSize[n]) + "\t" + std::to_string(UnpackedSize[n]) + "\n";
+  for (uint8_t k = 1; k <= kPictureCount; ++k) {
+    out += "picture\t" + std::to_string(k) + "\t" + std::to_string(PictureOffset(k)) + "\t" +
+           std::to_string(PictureDirectory[k - 1][kHeaderPieceWord - 1]);
+    for (uint8_t w = kFirstDataWord; w <= kPictureWords; ++w) {
+      const uint16_t size = PictureDirectory[k - 1][w - 1];
+      if (size == 0) break;
+      out += '\t';
+      out += std::to_string(size);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+int Build(const std::string& sourceDir, const std::string& outDir) {
+  std::string error;
+  // The pictures share nothing with the texts: they are made alongside them.
+  std::vector<uint8_t> pictureFile;
+  std::vector<qvbuild::PictureInfo> pictures;
+  std::string pictureError;
+  bool picturesBuilt = false;
+  std::jthread pictureJob([&] { picturesBuilt = qvbuild::BuildPictureFile(sourceDir, &pictureFile, &pictures, &pictureError); });
+  qvbuild::BuiltTexts built;
+  const bool textsBuilt = qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error);
+  pictureJob.join();
+  if (!textsBuilt) return Fail(error);
+  if (!Lint(built)) return Fail("the texts do not pass the lint");
+  std::vector<uint8_t> archive;
+  if (!qvbuild::WriteTextArchive(built, &archive, &error)) return Fail(error);
+  std::filesystem::create_directories(outDir);
+  if (!WriteFile(outDir + "/qv#10.txt", archive, &error)) return Fail(error);
+  if (!picturesBuilt) return Fail(pictureError);
+  if (!WriteFile(outDir + "/qv#10.pic", pictureFile, &error)) return Fail(error);
+  const std::string tsv = DirectoryTsv();
+  if (!WriteFile(outDir + "/directory.tsv", std::vector<uint8_t>(tsv.begin(), tsv.end()), &error)) return Fail(error);
+  return 0;
+}
+
+int Report(const std::string& sourceDir) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+  std::printf("chunk\tpacked\tbudget\tspare\tunpacked\tratio\tsource\tnote\n");
+  size_t packed = 0, budget = 0;
+  for (int n = 1; n <= kChunkCount; ++n) {
+    const auto& c = built.chunks[n];
+    packed += c.packed.size();
+    budget += PackedSize[n];
+    std::printf("%d\t%zu\t%u\t%ld\t%zu\t%.3f\t%s\t%s\n", n, c.packed.size(), PackedSize[n],
+                static_cast<long>(PackedSize[n]) - static_cast<long>(c.packed.size()), c.text.size(),
+                c.text.empty() ? 0.0 : static_cast<double>(c.packed.size()) / static_cast<double>(c.text.size()),
+                c.where.c_str(), c.reused ? "a paragraph twice" : "");
+  }
+  std::printf("total\t%zu\t%zu\n", packed, budget);
+  return Lint(built) ? 0 : 1;
+}
+
+// A chunk's text in the sources' notation, for reading it over.
+int Show(const std::string& sourceDir, int n) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (n < 1 || n > kChunkCount) return Fail("chunks are 1 to 227");
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error) &&
+      !qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kPlan, &built, &error))
+    return Fail(error);
+  const std::string& text = built.chunks[n].text;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b == 13) continue;
+    if (b == 10) out += '\n';
+    else if (b == 244) out += "{y}";
+    else if (b == 245) out += "{c}";
+    else if (b == 171) out += "{g}";
+    else if (b == 232) out += "{w}";
+    else if (b == 239) out += "{nop}";
+    else if (b == 7) out += "{bel}";
+    else if (b == 26) out += "{eof}";
+    else if (b == 249) out += "{pic " + text.substr(i + 1, 2) + "}", i += 2;
+    else out += cp::ToUtf8(&b, 1);
+  }
+  std::fputs(out.c_str(), stdout);
+  return 0;
+}
+
+int Freeze(const std::string& sourceDir, const std::string& path) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kPlan, &built, &error)) return Fail(error);
+  for (int n = 20; n <= kChunkCount; ++n) {
+    const auto& c = built.chunks[n];
+    if (c.reused || c.filler > 160)
+      std::printf("article %d (%s, %zu bytes):%s%s\n", n - 19, c.where.c_str(), c.text.size(),
+                  c.reused ? " its pool ran short, a paragraph comes twice;" : "",
+                  c.filler > 160 ? (std::to_string(c.filler).insert(0, 1, ' ') + " bytes of filler at the end").c_str() : "");
+  }
+  if (const char* plan = std::getenv("QV_PLAN_TSV")) {
+    // The plan's articles one a line, for looking at how each pool packs.
+    std::ofstream tsv(plan);
+    for (int n = 20; n <= kChunkCount; ++n) {
+      const auto& c = built.chunks[n];
+      tsv << n - 19 << '\t' << c.where << '\t' << c.text.size() << '\t' << c.packed.size() << '\t'
+          << c.reused << '\t' << c.filler << '\n';
+    }
+  }
+  std::printf("the pools' sizes scaled by %.3f\n", built.planScale);
+  // How the content packs, group by group, before the rows are written.
+  for (const auto& [first, last] : {std::pair{21, 160}, std::pair{162, 226}}) {
+    size_t packed = 0, unpacked = 0;
+    for (int n = first; n <= last; ++n) {
+      packed += built.chunks[n].packed.size();
+      unpacked += built.chunks[n].text.size();
+    }
+    std::printf("chunks %d-%d: %zu bytes pack to %zu (%.1f%%)\n", first, last, unpacked, packed,
+                100.0 * static_cast<double>(packed) / static_cast<double>(unpacked));
+  }
+  const bool clean = Lint(built);
+  if (!qvbuild::WriteFrozenDirectory(built, path, &error)) return Fail(error);
+  std::printf("qvbuild: wrote %s\n", path.c_str());
+  return clean ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "--lint") {
+    std::string error;
+    qvbuild::BuiltTexts built;
+    if (!qvbuild::BuildTexts(args[1], qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+    return Lint(built) ? 0 : 1;
+  }
+  if (args.size() == 3 && args[0] == "--png") {
+    std::string error;
+    std::vector<uint8_t> file;
+    std::vector<qvbuild::PictureInfo> pictures;
+    if (!qvbuild::BuildPictureFile(args[2], &file, &pictures, &error)) return Fail(error);
+    std::filesystem::create_directories(args[1]);
+    for (size_t k = 0; k < pictures.size(); ++k) {
+      const std::string name = args[1] + "/picture" + std::string(k + 1 < 10 ? "0" : "") + std::to_string(k + 1) + ".png";
+      if (!qvbuild::WritePicturePng(pictures[k], name, &error)) return Fail(error);
+    }
+    return 0;
+  }
+  if (args.size() == 2 && args[0] == "--report") return Report(args[1]);
+  if (args.size() == 3 && args[0] == "--show") return Show(args[1], std::atoi(args[2].c_str()));
+  if (args.size() == 3 && args[0] == "--freeze") return Freeze(args[1], args[2]);
+  if (args.size() == 2 && args[0].rfind("--", 0) != 0 && args[1].rfind("--", 0) != 0) return Build(args[0], args[1]);
+  std::fputs(kUsage, stderr);
+  return 2;
+}
