@@ -5,6 +5,7 @@
 #include "archive/archive.h"
 #include "archive/numbers.h"
 #include "core/reader.h"
+#include "core/screen_updates.h"
 #include "gfx/buttons.h"
 #include "gfx/screen_layout.h"
 #include "gfx/text_draw.h"
@@ -137,7 +138,7 @@ void ShowListPage() {
     DrawNextButton(Reader.listPage != Reader.listPageCount);
     HidePointer();
     DrawListPage();
-    DrawListTitle();
+    ShowSelection();
     HidePointer();
     DrawListPageCounter();
     ShowPointer();

@@ -7,12 +7,12 @@
 #include "archive/archive.h"
 #include "core/codes.h"
 #include "core/reader.h"
+#include "core/screen_updates.h"
 #include "gfx/buttons.h"
-#include "gfx/display.h"
 #include "gfx/screen_layout.h"
 #include "gfx/text_draw.h"
 #include "platform/dos.h"
-#include "text/shared.h"
+#include "text/title_form.h"
 #include "text/text_screen.h"
 #include "text/widgets.h"
 
@@ -107,6 +107,8 @@ void ItemPages(uint8_t* pages) {
 }
 
 }  // namespace
+
+uint8_t* MainMenuTable = nullptr;
 
 const MainMenuItem& MainMenuItemAt(uint16_t k) {
   static const MainMenuItem kNoItem{};

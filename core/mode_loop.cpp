@@ -2,6 +2,7 @@
 #include "archive/archive.h"
 #include "core/codes.h"
 #include "core/reader.h"
+#include "core/screen_updates.h"
 #include "gfx/buttons.h"
 #include "gfx/screen_layout.h"
 #include "text/text_screen.h"
@@ -41,11 +42,7 @@ void EnterHelp(HelpFrom from) {
 
 void RunHelp() {
   LoadChunk(codes::kHelpChunk);
-  if constexpr (cfg::kGraphical) {
-    DrawHelpTitle();
-  } else {
-    ShowHelpTitle();
-  }
+  DrawHelpTitle();
   DrawBackButton(true);
   if constexpr (cfg::kGraphical) DrawHelpButton(false);
   RunPager();

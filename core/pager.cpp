@@ -5,7 +5,10 @@
 #include "archive/archive.h"
 #include "archive/numbers.h"
 #include "core/codes.h"
+#include "core/commands.h"
+#include "core/pointer_motion.h"
 #include "core/reader.h"
+#include "core/screen_updates.h"
 #include "gfx/buttons.h"
 #include "gfx/intro.h"
 #include "gfx/pictures.h"
@@ -13,6 +16,7 @@
 #include "gfx/text_draw.h"
 #include "input/hit_zones.h"
 #include "input/mouse.h"
+#include "platform/bios_keys.h"
 #include "platform/dos.h"
 #include "services/dos_shell.h"
 #include "services/quit.h"
@@ -82,7 +86,7 @@ void RunPager() {
         if (Reader.mainMenuActive == 1) DrawBackButton(false);
         DrawTextPage();
         if (Reader.mainMenuActive == 0) {
-          DrawListTitle();
+          ShowSelection();
         } else {
           ShowMainMenuTitle();
         }
@@ -111,7 +115,7 @@ void RunPager() {
           ShowMainMenuTitle();
         }
         DrawTextPage();
-        if (Reader.helpActive == 1) ShowHelpTitle();
+        if (Reader.helpActive == 1) DrawHelpTitle();
         Reader.redrawRequest = 0;
         RequestClockRedraw();
       }
@@ -290,15 +294,15 @@ void ReadPagerKey() {
   Reader.pointerArmed = 0;
   Reader.lastKey = dos::ReadKey();
   if (Reader.lastKey != 0) {
-    if (Reader.lastKey == kKeyEscape) Reader.flags.cmdEscape = 1;
-    if (Reader.lastKey == kKeyEnter) Reader.flags.cmdEnter = 1;
+    if (Reader.lastKey == bios::ascii::kEsc) Reader.flags.cmdEscape = 1;
+    if (Reader.lastKey == bios::ascii::kEnter) Reader.flags.cmdEnter = 1;
     return;
   }
   Reader.lastKey = dos::ReadKey();
-  if (Reader.lastKey == kKeyF2) {
+  if (Reader.lastKey == bios::scan::kF2) {
     // Saving starts at once outside the main menu; the button is not redrawn here.
     if (Reader.mainMenuActive == 0) Reader.flags.saveMode = 1;
-  } else if (Reader.lastKey == kKeyF10) {
+  } else if (Reader.lastKey == bios::scan::kF10) {
     StartDosShell();
   } else {
     SetExtendedKeyCommand(Reader.lastKey);
@@ -378,7 +382,7 @@ void ReadPagerPointer() {
     const uint8_t column = PointerColumn();
     const uint8_t row = PointerRow();
     const uint8_t z = HitZone(column, row);
-    if (z == kZoneCorner) StarSaver();
+    if (z == kZoneCorner) RunScreensaver();
     if (f.rightClicked) {
       if (z == kZonePrevious) {
         f.cmdHome = 1;

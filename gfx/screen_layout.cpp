@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/reader_state.h"
 #include "gfx/display.h"
 #include "gfx/text_draw.h"
 #include "input/mouse.h"
@@ -57,13 +56,6 @@ struct PointerState {
   uint8_t saveUnder[kSpriteSize + 1][kSpriteSize + 1] = {};  // [sy][sx]
 };
 PointerState Pointer;
-
-// Entry n of section s; an empty entry for a number that names none, so nothing is drawn.
-const CatalogueEntry& EntryAt(uint8_t s, uint16_t n) {
-  static const CatalogueEntry kNone{};
-  if (s < 1 || s > kSectionCount || n < 1 || n > SectionEntryCount[s] || n > kCatalogueSlots) return kNone;
-  return SectionCatalogue[s][n];
-}
 
 std::string TitleOf(const CatalogueEntry& e) {
   return std::string(reinterpret_cast<const char*>(e.title), e.titleLength);
@@ -127,20 +119,13 @@ void PlacePointer(uint16_t x, uint16_t y) {
   Pointer.py = Pointer.oy = y;
 }
 
-void DrawListTitle() {
+void DrawListSelection(const ListSelection& s) {
   HidePointer();
-  const uint8_t s = Reader.currentSection;
-  if (Reader.sectionListActive == 1) {
-    if (Reader.redrawRequest == 1) {
-      const CatalogueEntry& previous = EntryAt(s, Reader.previousCursor);
-      DrawText(previous.x, previous.y, 48, 0, TitleOf(previous));
-    }
-    const CatalogueEntry& current = EntryAt(s, Reader.cursor);
-    DrawText(current.x, current.y, 255, 142, TitleOf(current));
-    Reader.previousCursor = Reader.cursor;
-  }
+  if (s.previous != nullptr) DrawText(s.previous->x, s.previous->y, 48, 0, TitleOf(*s.previous));
+  if (s.current != nullptr) DrawText(s.current->x, s.current->y, 255, 142, TitleOf(*s.current));
   BlankBar(29, 93, 51, 0, 0);
-  const CatalogueEntry& entry = EntryAt(s, Reader.cursor);
+  static const CatalogueEntry kNoTitle{};
+  const CatalogueEntry& entry = s.title != nullptr ? *s.title : kNoTitle;
   DrawText(TitleX(entry.titleLength), 93, 48, 0, TitleOf(entry));
   ShowPointer();
 }

@@ -14,7 +14,7 @@ qv_test(textui_zones_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/textui_zones_test.cp
 # The graphical reader's zones: the input layer compiled against its constants alone,
 # so that the test does not wait for the rest of its presentation.
 add_library(qv_textui_gfx_input STATIC ${CMAKE_SOURCE_DIR}/input/hit_zones.cpp ${CMAKE_SOURCE_DIR}/input/mouse.cpp
-            ${CMAKE_SOURCE_DIR}/core/reader_state.cpp)
+            ${CMAKE_SOURCE_DIR}/core/pointer_motion.cpp ${CMAKE_SOURCE_DIR}/core/reader_state.cpp)
 target_include_directories(qv_textui_gfx_input PUBLIC ${CMAKE_SOURCE_DIR}/gfxread)
 qv_logic(qv_textui_gfx_input)
 target_link_libraries(qv_textui_gfx_input PUBLIC qv_platform_hosts)

@@ -1,0 +1,36 @@
+// What the reader core asks of a program's presentation: the button bar, the titles and
+// the screensaver. The graphical reader implements it in gfx/, the text-mode reader in
+// text/; the core includes this header and passes in everything that is drawn, so that no
+// presentation reads or writes the reader's state.
+#pragma once
+
+#include <cstdint>
+
+#include "presentation/catalogue_entry.h"
+
+// ---------------------------------------------------------------------------
+// The button bar.
+
+void DrawPrevButton(bool enabled);
+void DrawNextButton(bool enabled);
+void DrawBackButton(bool enabled);
+// The save button in the state that saveMode gives.
+void DrawSaveButton(uint8_t saveMode);
+
+// ---------------------------------------------------------------------------
+// Titles.
+
+// The list's highlight and the title line above the list. A null entry is not drawn; a
+// null title shows an empty title line.
+struct ListSelection {
+  const CatalogueEntry* previous;  // drawn again as a plain entry
+  const CatalogueEntry* current;   // drawn highlighted
+  const CatalogueEntry* title;     // its title goes into the title line
+};
+void DrawListSelection(const ListSelection& s);
+void DrawHelpTitle();
+
+// ---------------------------------------------------------------------------
+// The screensaver of the top-right corner: until the pointer leaves the corner or a key
+// comes (the key is left waiting). The screen is to be drawn again afterwards.
+void ShowScreensaver();
