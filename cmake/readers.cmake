@@ -25,11 +25,13 @@ set(QV_CORE_SOURCES
     text/farewell.cpp
     text/title_form.cpp)
 set(QV_TXTREAD_SOURCES
+    core/pager_txt.cpp
     services/startup_txt.cpp
     text/text_screen.cpp
     text/widgets.cpp)
 # gfx/picture_directory.cpp is the qv_picdir library, which the tools share.
 set(QV_GFXREAD_SOURCES
+    core/pager_gfx.cpp
     gfx/buttons.cpp
     gfx/display.cpp
     gfx/intro.cpp

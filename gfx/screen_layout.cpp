@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/numbers.h"
 #include "gfx/display.h"
 #include "gfx/text_draw.h"
 #include "input/mouse.h"
@@ -135,6 +136,18 @@ void DrawHelpTitle() {
   BlankBar(29, 93, 51, 0, 1);
   const std::string heading = "Hogyan haszn\xA0ld a Zorbikant!";  // "Hogyan használd a Zorbikant!"
   DrawText(TitleX(static_cast<uint32_t>(heading.size())), 93, 48, 0, heading);
+  ShowPointer();
+}
+
+void ClearTextArea() { ClearListArea(); }
+
+// The pointer stays hidden while a page is drawn glyph by glyph.
+void BeginPageText() { HidePointer(); }
+void EndPageText() { ShowPointer(); }
+
+void DrawPageCounter(uint8_t page, uint8_t count) {
+  HidePointer();
+  DrawText(535, 93, 48, 0, ZeroPad2(page) + " / " + ZeroPad2(count));
   ShowPointer();
 }
 

@@ -1,5 +1,5 @@
-// What the reader core asks of a program's presentation: the button bar, the titles and
-// the screensaver. The graphical reader implements it in gfx/, the text-mode reader in
+// What the reader core asks of a program's presentation: the button bar, the titles, the
+// frame of a text page and the screensaver. The graphical reader implements it in gfx/, the text-mode reader in
 // text/; the core includes this header and passes in everything that is drawn, so that no
 // presentation reads or writes the reader's state.
 #pragma once
@@ -29,6 +29,18 @@ struct ListSelection {
 };
 void DrawListSelection(const ListSelection& s);
 void DrawHelpTitle();
+
+// ---------------------------------------------------------------------------
+// A page of paged text. The core draws the page's characters between BeginPageText and
+// EndPageText with its program's own calls (glyphs on the graphical screen, bytes through
+// the text-mode console).
+
+// Blanks the area that the text pages and the lists take.
+void ClearTextArea();
+void BeginPageText();
+void EndPageText();
+// "page / count" at the top right, each in two digits.
+void DrawPageCounter(uint8_t page, uint8_t count);
 
 // ---------------------------------------------------------------------------
 // The screensaver of the top-right corner: until the pointer leaves the corner or a key

@@ -2,6 +2,7 @@
 // operations of the text-mode reader (cells, areas, strings, the frame, the title line).
 #include "text/text_screen.h"
 
+#include "archive/numbers.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
 
@@ -215,6 +216,24 @@ void DrawListSelection(const ListSelection& s) {
     WriteAt(static_cast<uint8_t>(now->x), static_cast<uint8_t>(now->y), 0, 3, TitleOf(*now));
   }
   WriteAt(25, 5, 11, 1, title);
+}
+
+void ClearTextArea() { ClearArea(3, 7, 79, 19); }
+
+// A page is written through the window inside the frame, with the driver's pointer hidden.
+void BeginPageText() {
+  dos::ConWindow(3, 7, 79, 19);
+  MouseHide();
+}
+void EndPageText() { MouseShow(); }
+
+void PutPageByte(uint8_t b) { dos::ConWrite(b); }
+
+void FullScreenWindow() { dos::ConWindow(1, 1, kColumns, kRows); }
+
+void DrawPageCounter(uint8_t page, uint8_t count) {
+  WriteAt(73, 2, 14, 1, ZeroPad2(page));
+  WriteAt(76, 2, 14, 1, ZeroPad2(count));
 }
 
 void DrawHelpTitle() {

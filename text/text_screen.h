@@ -25,3 +25,7 @@ void PutCell(uint8_t column, uint8_t row, uint8_t foreground, uint8_t background
 void ClearArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 void WriteAt(uint8_t column, uint8_t row, uint8_t foreground, uint8_t background, const std::string& text);
 void DrawFrame();
+// One byte of a page's text at the console's cursor, in the console's colour.
+void PutPageByte(uint8_t b);
+// The console window back to the whole screen.
+void FullScreenWindow();
