@@ -12,7 +12,6 @@ set(QV_CORE_SOURCES
     core/mode_loop.cpp
     core/pager.cpp
     core/pointer_motion.cpp
-    core/reader_main.cpp
     core/reader_state.cpp
     core/screen_updates.cpp
     core/section_list.cpp
@@ -25,13 +24,17 @@ set(QV_CORE_SOURCES
     text/farewell.cpp
     text/title_form.cpp)
 set(QV_TXTREAD_SOURCES
+    core/list_screen_txt.cpp
     core/pager_txt.cpp
+    core/reader_main_txt.cpp
     services/startup_txt.cpp
     text/text_screen.cpp
     text/widgets.cpp)
 # gfx/picture_directory.cpp is the qv_picdir library, which the tools share.
 set(QV_GFXREAD_SOURCES
+    core/list_screen_gfx.cpp
     core/pager_gfx.cpp
+    core/reader_main_gfx.cpp
     gfx/buttons.cpp
     gfx/display.cpp
     gfx/intro.cpp

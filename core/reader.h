@@ -65,6 +65,8 @@ void ReadListKey();
 void ReadListPointer();
 void ApplyListCommands();
 void UpdateListState();
+// What the last step asked to be drawn again (redrawRequest).
+void RedrawList();
 // Opening entry cursor: the article view (or, in the graphical reader, a picture).
 void OpenEntry();
 

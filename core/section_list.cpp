@@ -49,27 +49,6 @@ void ListClick(uint8_t z, bool right, uint16_t n) {
   }
 }
 
-void RedrawList() {
-  if constexpr (cfg::kGraphical) {
-    if (Reader.redrawRequest == 3) {
-      ShowPicture(kBackgroundPicture, 0, 0);
-      ShowListPage();
-      DrawSaveButton();
-    }
-    if (Reader.redrawRequest == 1) ShowSelection();
-    if (Reader.redrawRequest == 2) ShowListPage();
-  } else {
-    if (Reader.redrawRequest == 1) ShowSelection();
-    if (Reader.redrawRequest == 2) ShowListPage();
-    if (Reader.redrawRequest == 3) {
-      DrawFrame();
-      ShowListPage();
-      DrawSaveButton();
-      RequestClockRedraw();
-    }
-  }
-}
-
 }  // namespace
 
 void RunSectionList() {

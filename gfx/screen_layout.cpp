@@ -141,6 +141,10 @@ void DrawHelpTitle() {
 
 void ClearTextArea() { ClearListArea(); }
 
+void DrawEntryTitle(uint16_t x, uint16_t y, uint8_t ink, uint8_t paper, const std::string& title) {
+  DrawText(x, y, ink, paper, title);
+}
+
 // The pointer stays hidden while a page is drawn glyph by glyph.
 void BeginPageText() { HidePointer(); }
 void EndPageText() { ShowPointer(); }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "presentation/catalogue_entry.h"
+#include "reader_config.h"
 
 // ---------------------------------------------------------------------------
 // The button bar.
@@ -31,6 +33,12 @@ void DrawListSelection(const ListSelection& s);
 void DrawHelpTitle();
 
 // ---------------------------------------------------------------------------
+// List pages.
+
+// An entry's title at its place on the list page.
+void DrawEntryTitle(cfg::ScreenCoord x, cfg::ScreenCoord y, uint8_t ink, uint8_t paper, const std::string& title);
+
+// ---------------------------------------------------------------------------
 // A page of paged text. The core draws the page's characters between BeginPageText and
 // EndPageText with its program's own calls (glyphs on the graphical screen, bytes through
 // the text-mode console).
@@ -39,7 +47,7 @@ void DrawHelpTitle();
 void ClearTextArea();
 void BeginPageText();
 void EndPageText();
-// "page / count" at the top right, each in two digits.
+// "page / count" at the top right, each in two digits (text pages and list pages).
 void DrawPageCounter(uint8_t page, uint8_t count);
 
 // ---------------------------------------------------------------------------

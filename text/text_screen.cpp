@@ -220,6 +220,10 @@ void DrawListSelection(const ListSelection& s) {
 
 void ClearTextArea() { ClearArea(3, 7, 79, 19); }
 
+void DrawEntryTitle(uint8_t x, uint8_t y, uint8_t ink, uint8_t paper, const std::string& title) {
+  WriteAt(x, y, ink, paper, title);
+}
+
 // A page is written through the window inside the frame, with the driver's pointer hidden.
 void BeginPageText() {
   dos::ConWindow(3, 7, 79, 19);
