@@ -8,13 +8,12 @@
 #include "core/codes.h"
 #include "core/reader.h"
 #include "core/screen_updates.h"
-#include "gfx/buttons.h"
 #include "gfx/screen_layout.h"
 #include "gfx/text_draw.h"
 #include "platform/dos.h"
+#include "presentation/presentation.h"
 #include "text/title_form.h"
 #include "text/text_screen.h"
-#include "text/widgets.h"
 
 namespace {
 
@@ -89,9 +88,9 @@ template <typename Item>
 void DrawItemTitle(const Item& item, uint8_t ink, uint8_t paper) {
   if (item.page == 0) return;
   if constexpr (kGraphicalRecord<Item>) {
-    DrawText(item.left, item.top, ink, paper, TitleOf(item));
+    DrawEntryTitle(item.left, item.top, ink, paper, TitleOf(item));
   } else {
-    WriteAt(item.left, static_cast<uint8_t>(item.row + 6), ink, paper, TitleOf(item));
+    DrawEntryTitle(item.left, static_cast<uint8_t>(item.row + 6), ink, paper, TitleOf(item));
   }
 }
 

@@ -4,9 +4,7 @@
 #include "core/reader.h"
 #include "core/screen_updates.h"
 #include "gfx/buttons.h"
-#include "gfx/screen_layout.h"
-#include "text/text_screen.h"
-#include "text/widgets.h"
+#include "presentation/presentation.h"
 
 void ModeLoop() {
   // A mode that ends by switching to a later mode of the order is followed by it in the
