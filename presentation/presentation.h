@@ -1,7 +1,9 @@
 // What the reader core asks of a program's presentation: the button bar, the titles, the
-// frame of a text page and the screensaver. The graphical reader implements it in gfx/, the text-mode reader in
-// text/; the core includes this header and passes in everything that is drawn, so that no
-// presentation reads or writes the reader's state.
+// list entries, the frame of a text page and the screensaver. The graphical reader
+// implements it in gfx/, the text-mode reader in text/. The core includes this header and
+// passes in everything that is drawn, so that no presentation reads or writes the reader's
+// state; what a program alone draws (the graphical reader's glyphs and pictures, the text
+// reader's clock and console bytes) stays in that program's own headers.
 #pragma once
 
 #include <cstdint>
