@@ -8,9 +8,6 @@
 #include "core/codes.h"
 #include "core/reader.h"
 #include "core/screen_updates.h"
-#include "gfx/screen_layout.h"
-#include "gfx/text_draw.h"
-#include "platform/dos.h"
 #include "presentation/presentation.h"
 #include "text/title_form.h"
 #include "text/text_screen.h"
@@ -170,20 +167,9 @@ void HighlightMainMenuItem(uint16_t k, uint8_t foreground, uint8_t background) {
 }
 
 void ShowMainMenuTitle() {
-  const std::string t = SpacedCaps(TitleOf(MainMenuItemAt(Reader.cursor)));
-  if constexpr (cfg::kGraphical) {
-    HidePointer();
-    BlankBar(29, 93, 51, 0, 1);
-    DrawText(static_cast<uint16_t>((640 - 8 * static_cast<int>(t.size())) / 2 - 80), 93, 48, 0, t);
-    HighlightMainMenuItem(Reader.cursor, cfg::kMenuHighlightInk, cfg::kMenuHighlightPaper);
-    ShowPointer();
-  } else {
-    dos::ConWindow(1, 1, 80, 25);
-    WriteAt(23, 5, 11, 1, std::string(35, ' '));
-    WriteAt(static_cast<uint8_t>((80 - static_cast<int>(t.size())) / 2), 5, 11, 1, t);
-    HighlightMainMenuItem(Reader.cursor, cfg::kMenuHighlightInk, cfg::kMenuHighlightPaper);
-    dos::ConWindow(3, 7, 79, 19);
-  }
+  BeginMenuTitle(SpacedCaps(TitleOf(MainMenuItemAt(Reader.cursor))));
+  HighlightMainMenuItem(Reader.cursor, cfg::kMenuHighlightInk, cfg::kMenuHighlightPaper);
+  EndMenuTitle();
 }
 
 void MainMenuChoose() {

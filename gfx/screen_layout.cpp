@@ -139,6 +139,14 @@ void DrawHelpTitle() {
   ShowPointer();
 }
 
+void BeginMenuTitle(const std::string& title) {
+  HidePointer();
+  BlankBar(29, 93, 51, 0, 1);
+  DrawText(static_cast<uint16_t>((640 - 8 * static_cast<int>(title.size())) / 2 - 80), 93, 48, 0, title);
+}
+
+void EndMenuTitle() { ShowPointer(); }
+
 void ClearTextArea() { ClearListArea(); }
 
 void DrawEntryTitle(uint16_t x, uint16_t y, uint8_t ink, uint8_t paper, const std::string& title) {

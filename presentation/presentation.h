@@ -33,6 +33,10 @@ struct ListSelection {
 };
 void DrawListSelection(const ListSelection& s);
 void DrawHelpTitle();
+// The main menu's title line shows the item's spaced title; the core draws the item
+// highlight between the two calls.
+void BeginMenuTitle(const std::string& title);
+void EndMenuTitle();
 
 // ---------------------------------------------------------------------------
 // List pages.

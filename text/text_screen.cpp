@@ -218,6 +218,16 @@ void DrawListSelection(const ListSelection& s) {
   WriteAt(25, 5, 11, 1, title);
 }
 
+// The title line is written with the whole screen as the window; the page's window is set
+// again afterwards.
+void BeginMenuTitle(const std::string& title) {
+  dos::ConWindow(1, 1, kColumns, kRows);
+  WriteAt(23, 5, 11, 1, std::string(35, ' '));
+  WriteAt(static_cast<uint8_t>((80 - static_cast<int>(title.size())) / 2), 5, 11, 1, title);
+}
+
+void EndMenuTitle() { dos::ConWindow(3, 7, 79, 19); }
+
 void ClearTextArea() { ClearArea(3, 7, 79, 19); }
 
 void DrawEntryTitle(uint8_t x, uint8_t y, uint8_t ink, uint8_t paper, const std::string& title) {
