@@ -5,8 +5,6 @@
 
 #include "archive/archive.h"
 #include "core/reader.h"
-#include "input/mouse.h"
-#include "platform/dos.h"
 #include "presentation/presentation.h"
 
 namespace {
@@ -54,12 +52,8 @@ ListView CurrentListView() {
 }
 
 void BuildCatalogues() {
-  if constexpr (!cfg::kGraphical) {
-    MouseHide();
-    dos::ConGotoXY(37, 12);
-    dos::ConWrite("T\x94lt\x94k...");
-    MouseShow();
-  }
+  // The graphical reader shows its message before it loads the button images.
+  if constexpr (!cfg::kGraphical) ShowLoadingMessage();
   uint16_t articleCounter = 0;
   uint8_t pictureCounter = 0;
   for (uint8_t s = 1; s <= kSectionCount; ++s) {

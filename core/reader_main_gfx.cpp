@@ -7,8 +7,8 @@
 #include "gfx/intro.h"
 #include "gfx/pictures.h"
 #include "gfx/screen_layout.h"
-#include "gfx/text_draw.h"
 #include "input/mouse.h"
+#include "presentation/presentation.h"
 #include "services/quit.h"
 
 static_assert(cfg::kGraphical, "core/reader_main_gfx.cpp is the graphical reader's main block");
@@ -17,8 +17,7 @@ void ReaderMain() {
   PlayIntro();
   Display.currentBank = 0;
   ShowPicture(codes::kBackgroundPicture, 0, 0);
-  // "Töltök..." centred: x = (640 - 8 * 9) div 2.
-  DrawText(284, 240, 255, 0, "T\x94lt\x94k...");
+  ShowLoadingMessage();
   MousePresent = MouseReset();
   LoadIcons();
   BuildCatalogues();

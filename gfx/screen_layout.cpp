@@ -147,6 +147,11 @@ void BeginMenuTitle(const std::string& title) {
 
 void EndMenuTitle() { ShowPointer(); }
 
+void ShowLoadingMessage() {
+  // Centred: x = (640 - 8 * 9) div 2.
+  DrawText(284, 240, 255, 0, "T\x94lt\x94k...");
+}
+
 void ClearTextArea() { ClearListArea(); }
 
 void DrawEntryTitle(uint16_t x, uint16_t y, uint8_t ink, uint8_t paper, const std::string& title) {

@@ -41,6 +41,9 @@ void EndMenuTitle();
 // ---------------------------------------------------------------------------
 // List pages.
 
+// "Töltök..." while the catalogues are read.
+void ShowLoadingMessage();
+
 // An entry's title at its place on the list page.
 void DrawEntryTitle(cfg::ScreenCoord x, cfg::ScreenCoord y, uint8_t ink, uint8_t paper, const std::string& title);
 

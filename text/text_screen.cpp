@@ -228,6 +228,13 @@ void BeginMenuTitle(const std::string& title) {
 
 void EndMenuTitle() { dos::ConWindow(3, 7, 79, 19); }
 
+void ShowLoadingMessage() {
+  MouseHide();
+  dos::ConGotoXY(37, 12);
+  dos::ConWrite("T\x94lt\x94k...");
+  MouseShow();
+}
+
 void ClearTextArea() { ClearArea(3, 7, 79, 19); }
 
 void DrawEntryTitle(uint8_t x, uint8_t y, uint8_t ink, uint8_t paper, const std::string& title) {
