@@ -1,17 +1,11 @@
-// The section catalogues: built once from the ten section menus, and drawn page by page.
+// The section catalogues: built once from the ten section menus, and drawn page by page
+// (each program's whole list page is in core/list_screen_gfx.cpp or core/list_screen_txt.cpp).
 #include <cstring>
 #include <string>
 
 #include "archive/archive.h"
-#include "archive/numbers.h"
 #include "core/reader.h"
-#include "gfx/buttons.h"
-#include "gfx/screen_layout.h"
-#include "gfx/text_draw.h"
-#include "input/mouse.h"
-#include "platform/dos.h"
-#include "text/text_screen.h"
-#include "text/widgets.h"
+#include "presentation/presentation.h"
 
 namespace {
 
@@ -58,12 +52,8 @@ ListView CurrentListView() {
 }
 
 void BuildCatalogues() {
-  if constexpr (!cfg::kGraphical) {
-    MouseHide();
-    dos::ConGotoXY(37, 12);
-    dos::ConWrite("T\x94lt\x94k...");
-    MouseShow();
-  }
+  // The graphical reader shows its message before it loads the button images.
+  if constexpr (!cfg::kGraphical) ShowLoadingMessage();
   uint16_t articleCounter = 0;
   uint8_t pictureCounter = 0;
   for (uint8_t s = 1; s <= kSectionCount; ++s) {
@@ -100,7 +90,8 @@ void BuildCatalogues() {
 void CountListPages() { Reader.listPageCount = ListPageCount(EntryCountOf(Reader.currentSection), cfg::P); }
 
 void DrawListPage() {
-  if constexpr (!cfg::kGraphical) ClearArea(3, 7, 79, 19);
+  // The graphical reader's list page has cleared the area before.
+  if constexpr (!cfg::kGraphical) ClearTextArea();
   const uint8_t s = Reader.currentSection;
   const int32_t count = EntryCountOf(s);
   for (int32_t i = 1; i <= cfg::P; ++i) {
@@ -110,43 +101,8 @@ void DrawListPage() {
     const bool heading = e.kind == 0;
     const uint8_t ink = heading ? cfg::kHeadingInk : cfg::kEntryInk;
     const uint8_t paper = heading ? cfg::kHeadingPaper : cfg::kEntryPaper;
-    if constexpr (cfg::kGraphical) {
-      DrawText(e.x, e.y, ink, paper, TitleOf(e));
-    } else {
-      WriteAt(static_cast<uint8_t>(e.x), static_cast<uint8_t>(e.y), ink, paper, TitleOf(e));
-    }
+    DrawEntryTitle(e.x, e.y, ink, paper, TitleOf(e));
   }
 }
 
-void DrawListPageCounter() {
-  if constexpr (cfg::kGraphical) {
-    DrawText(535, 93, 48, 0, ZeroPad2(Reader.listPage) + " / " + ZeroPad2(Reader.listPageCount));
-  } else {
-    WriteAt(73, 2, 14, 1, ZeroPad2(Reader.listPage));
-    WriteAt(76, 2, 14, 1, ZeroPad2(Reader.listPageCount));
-  }
-}
-
-void ShowListPage() {
-  if constexpr (cfg::kGraphical) {
-    // The buttons and titles hide and show the pointer themselves, so it is hidden again
-    // before each drawing of our own.
-    HidePointer();
-    ClearListArea();
-    DrawPrevButton(Reader.listPage != 1);
-    DrawNextButton(Reader.listPage != Reader.listPageCount);
-    HidePointer();
-    DrawListPage();
-    DrawListTitle();
-    HidePointer();
-    DrawListPageCounter();
-    ShowPointer();
-  } else {
-    DrawPrevButton(Reader.listPage != 1);
-    DrawNextButton(Reader.listPage != Reader.listPageCount);
-    DrawListPage();
-    ShowSelection();
-    DrawListPageCounter();
-  }
-  Reader.listPageShown = Reader.listPage;
-}
+void DrawListPageCounter() { DrawPageCounter(Reader.listPage, Reader.listPageCount); }

@@ -1,13 +1,10 @@
-// Key codes, pointer zone codes and chunk numbers that the core's modes share.
+// Pointer zone codes and chunk numbers that the core's modes share (the keys are those
+// of platform/bios_keys.h).
 #pragma once
 
 #include <cstdint>
 
 namespace codes {
-
-// Keys: a character code, or for an extended key the code after the 0.
-constexpr uint8_t kKeyEnter = 13, kKeyEscape = 27;
-constexpr uint8_t kKeyF2 = 60, kKeyF10 = 68;
 
 // Zones of the pointer (list slots are 1 .. P; the quit zone is the program's own).
 constexpr uint8_t kZoneSave = 44, kZoneHelp = 59, kZoneBack = 72, kZonePrevious = 73;

@@ -7,14 +7,10 @@
 #include "archive/archive.h"
 #include "core/codes.h"
 #include "core/reader.h"
-#include "gfx/buttons.h"
-#include "gfx/display.h"
-#include "gfx/screen_layout.h"
-#include "gfx/text_draw.h"
-#include "platform/dos.h"
-#include "text/shared.h"
+#include "core/screen_updates.h"
+#include "presentation/presentation.h"
+#include "text/title_form.h"
 #include "text/text_screen.h"
-#include "text/widgets.h"
 
 namespace {
 
@@ -89,9 +85,9 @@ template <typename Item>
 void DrawItemTitle(const Item& item, uint8_t ink, uint8_t paper) {
   if (item.page == 0) return;
   if constexpr (kGraphicalRecord<Item>) {
-    DrawText(item.left, item.top, ink, paper, TitleOf(item));
+    DrawEntryTitle(item.left, item.top, ink, paper, TitleOf(item));
   } else {
-    WriteAt(item.left, static_cast<uint8_t>(item.row + 6), ink, paper, TitleOf(item));
+    DrawEntryTitle(item.left, static_cast<uint8_t>(item.row + 6), ink, paper, TitleOf(item));
   }
 }
 
@@ -107,6 +103,8 @@ void ItemPages(uint8_t* pages) {
 }
 
 }  // namespace
+
+uint8_t* MainMenuTable = nullptr;
 
 const MainMenuItem& MainMenuItemAt(uint16_t k) {
   static const MainMenuItem kNoItem{};
@@ -169,20 +167,9 @@ void HighlightMainMenuItem(uint16_t k, uint8_t foreground, uint8_t background) {
 }
 
 void ShowMainMenuTitle() {
-  const std::string t = SpacedCaps(TitleOf(MainMenuItemAt(Reader.cursor)));
-  if constexpr (cfg::kGraphical) {
-    HidePointer();
-    BlankBar(29, 93, 51, 0, 1);
-    DrawText(static_cast<uint16_t>((640 - 8 * static_cast<int>(t.size())) / 2 - 80), 93, 48, 0, t);
-    HighlightMainMenuItem(Reader.cursor, cfg::kMenuHighlightInk, cfg::kMenuHighlightPaper);
-    ShowPointer();
-  } else {
-    dos::ConWindow(1, 1, 80, 25);
-    WriteAt(23, 5, 11, 1, std::string(35, ' '));
-    WriteAt(static_cast<uint8_t>((80 - static_cast<int>(t.size())) / 2), 5, 11, 1, t);
-    HighlightMainMenuItem(Reader.cursor, cfg::kMenuHighlightInk, cfg::kMenuHighlightPaper);
-    dos::ConWindow(3, 7, 79, 19);
-  }
+  BeginMenuTitle(SpacedCaps(TitleOf(MainMenuItemAt(Reader.cursor))));
+  HighlightMainMenuItem(Reader.cursor, cfg::kMenuHighlightInk, cfg::kMenuHighlightPaper);
+  EndMenuTitle();
 }
 
 void MainMenuChoose() {

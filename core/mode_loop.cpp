@@ -2,10 +2,9 @@
 #include "archive/archive.h"
 #include "core/codes.h"
 #include "core/reader.h"
+#include "core/screen_updates.h"
 #include "gfx/buttons.h"
-#include "gfx/screen_layout.h"
-#include "text/text_screen.h"
-#include "text/widgets.h"
+#include "presentation/presentation.h"
 
 void ModeLoop() {
   // A mode that ends by switching to a later mode of the order is followed by it in the
@@ -41,11 +40,7 @@ void EnterHelp(HelpFrom from) {
 
 void RunHelp() {
   LoadChunk(codes::kHelpChunk);
-  if constexpr (cfg::kGraphical) {
-    DrawHelpTitle();
-  } else {
-    ShowHelpTitle();
-  }
+  DrawHelpTitle();
   DrawBackButton(true);
   if constexpr (cfg::kGraphical) DrawHelpButton(false);
   RunPager();

@@ -7,10 +7,12 @@
 #include <string>
 #include <type_traits>
 
+#include "core/commands.h"
 #include "core/list_rules.h"
 #include "core/menu_rules.h"
 #include "core/reader_state.h"
 #include "reader_config.h"
+#include "services/startup.h"
 
 // ---------------------------------------------------------------------------
 // Chunk texts.
@@ -29,7 +31,8 @@ uint16_t PictureLinkNumber(uint32_t position);
 uint32_t TextLength(uint16_t n);
 
 // ---------------------------------------------------------------------------
-// Main block, modes and help.
+// Main block, modes and help. Each program runs its start-up checks (services/startup.h)
+// before the main block.
 
 [[noreturn]] void ReaderMain();
 void ModeLoop();
@@ -55,18 +58,15 @@ const CatalogueEntry& EntryOf(uint8_t section, uint16_t n);
 ListView CurrentListView();
 
 // ---------------------------------------------------------------------------
-// Section list and the command scheme that every mode shares.
+// Section list (the command scheme that every mode shares is in core/commands.h).
 
 void RunSectionList();
 void ReadListKey();
 void ReadListPointer();
 void ApplyListCommands();
 void UpdateListState();
-void ClearCommandFlags();
-// saveMode := 1 - saveMode, and the save button shows it.
-void ToggleSaveMode();
-// Sets the command flag of an extended key code (F1 and the cursor keys); 1 when it had one.
-uint8_t SetExtendedKeyCommand(uint8_t code);
+// What the last step asked to be drawn again (redrawRequest).
+void RedrawList();
 // Opening entry cursor: the article view (or, in the graphical reader, a picture).
 void OpenEntry();
 
@@ -74,6 +74,9 @@ void OpenEntry();
 // Main menu.
 
 using MainMenuItem = std::conditional_t<cfg::kGraphical, GraphicalMenuItem, TextMenuItem>;
+// The graphical reader keeps its item table in the pool, in a block taken at start-up.
+constexpr uint32_t kMainMenuTableBytes = 275;
+extern uint8_t* MainMenuTable;
 // Item k, k = 1 .. 11; an all-zero record (an item on no page) for any other k.
 const MainMenuItem& MainMenuItemAt(uint16_t k);
 

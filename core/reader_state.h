@@ -1,10 +1,12 @@
 // The reader's shared state: the one ReaderState record, the command flags, the pointer
-// tracking fields and the section catalogues' storage.
+// tracking fields and the section catalogues' storage (of entries as
+// presentation/catalogue_entry.h describes them).
 #pragma once
 
 #include <cstdint>
 
 #include "archive/issue_tables.h"
+#include "presentation/catalogue_entry.h"
 #include "reader_config.h"
 
 // What help restores when it ends (low 8 bits of the cursors, as they were kept).
@@ -37,16 +39,6 @@ struct ReaderState {
 };
 
 extern ReaderState Reader;
-
-// One line of a section menu as the catalogue keeps it.
-struct CatalogueEntry {
-  uint8_t titleLength;
-  uint8_t title[30];
-  uint8_t kind;  // 0 heading, 1 article, 2 picture; other values possible
-  cfg::ScreenCoord x, y;
-  uint16_t number;
-  uint8_t ordinal;
-};
 
 constexpr int kCatalogueSlots = 130;
 // Sections 1 .. 10, slots 1 .. 130; index 0 of each is unused.

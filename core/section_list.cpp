@@ -1,43 +1,25 @@
 // The section-list mode: its steps, key and pointer readers, command handler and derived
-// state, and the command flags that every mode shares.
+// state.
 #include "archive/archive.h"
 #include "core/codes.h"
+#include "core/commands.h"
 #include "core/reader.h"
-#include "gfx/buttons.h"
-#include "gfx/intro.h"
+#include "core/screen_updates.h"
 #include "gfx/pictures.h"
 #include "gfx/screen_layout.h"
 #include "input/hit_zones.h"
 #include "input/mouse.h"
+#include "platform/bios_keys.h"
 #include "platform/dos.h"
+#include "presentation/presentation.h"
 #include "services/dos_shell.h"
 #include "services/quit.h"
 #include "services/save.h"
-#include "text/text_screen.h"
 #include "text/widgets.h"
 
 using namespace codes;
 
 namespace {
-
-// The extended keys that set one command flag, in the list and in the pager alike.
-struct KeyCommand {
-  uint8_t code;
-  uint8_t CommandFlags::*flag;
-};
-constexpr KeyCommand kExtendedKeys[] = {
-    {59, &CommandFlags::cmdHelp},   {71, &CommandFlags::cmdHome},     {72, &CommandFlags::cmdUp},
-    {73, &CommandFlags::cmdPageUp}, {75, &CommandFlags::cmdLeft},     {77, &CommandFlags::cmdRight},
-    {79, &CommandFlags::cmdEnd},    {80, &CommandFlags::cmdDown},     {81, &CommandFlags::cmdPageDown},
-};
-
-void RunScreensaverOfProgram() {
-  if constexpr (cfg::kGraphical) {
-    RunScreensaver();
-  } else {
-    StarSaver();
-  }
-}
 
 // One click on zone z of a list page; a right click on the page buttons jumps to the
 // section's ends, a left click turns the page.
@@ -65,49 +47,7 @@ void ListClick(uint8_t z, bool right, uint16_t n) {
   }
 }
 
-void RedrawList() {
-  if constexpr (cfg::kGraphical) {
-    if (Reader.redrawRequest == 3) {
-      ShowPicture(kBackgroundPicture, 0, 0);
-      ShowListPage();
-      DrawSaveButton();
-    }
-    if (Reader.redrawRequest == 1) DrawListTitle();
-    if (Reader.redrawRequest == 2) ShowListPage();
-  } else {
-    if (Reader.redrawRequest == 1) ShowSelection();
-    if (Reader.redrawRequest == 2) ShowListPage();
-    if (Reader.redrawRequest == 3) {
-      DrawFrame();
-      ShowListPage();
-      DrawSaveButton();
-      RequestClockRedraw();
-    }
-  }
-}
-
 }  // namespace
-
-void ToggleSaveMode() {
-  Reader.flags.saveMode = static_cast<uint8_t>(1 - Reader.flags.saveMode);
-  DrawSaveButton();
-}
-
-void ClearCommandFlags() {
-  const uint8_t saveMode = Reader.flags.saveMode;
-  Reader.flags = CommandFlags{};
-  Reader.flags.saveMode = saveMode;
-}
-
-uint8_t SetExtendedKeyCommand(uint8_t code) {
-  for (const KeyCommand& k : kExtendedKeys) {
-    if (k.code == code) {
-      Reader.flags.*k.flag = 1;
-      return 1;
-    }
-  }
-  return 0;
-}
 
 void RunSectionList() {
   DrawBackButton(true);
@@ -137,14 +77,14 @@ void ReadListKey() {
   Reader.pointerArmed = 0;
   Reader.lastKey = dos::ReadKey();
   if (Reader.lastKey != 0) {
-    if (Reader.lastKey == kKeyEscape) Reader.flags.cmdEscape = 1;
-    if (Reader.lastKey == kKeyEnter) Reader.flags.cmdEnter = 1;
+    if (Reader.lastKey == bios::ascii::kEsc) Reader.flags.cmdEscape = 1;
+    if (Reader.lastKey == bios::ascii::kEnter) Reader.flags.cmdEnter = 1;
     return;
   }
   Reader.lastKey = dos::ReadKey();
-  if (Reader.lastKey == kKeyF2) {
+  if (Reader.lastKey == bios::scan::kF2) {
     ToggleSaveMode();
-  } else if (Reader.lastKey == kKeyF10) {
+  } else if (Reader.lastKey == bios::scan::kF10) {
     StartDosShell();
   } else {
     SetExtendedKeyCommand(Reader.lastKey);
@@ -178,7 +118,7 @@ void ReadListPointer() {
   if (z >= 1 && z <= cfg::P) {
     if (CurrentListView().Selectable(n) && Reader.pointerArmed == 1) Reader.cursor = n;
   } else if (z == kZoneCorner) {
-    RunScreensaverOfProgram();
+    RunScreensaver();
   }
   if (f.rightClicked) ListClick(z, true, n);
   if (f.leftClicked) ListClick(z, false, n);
@@ -236,11 +176,7 @@ void OpenEntry() {
     const CatalogueEntry& e = EntryOf(Reader.currentSection, Reader.cursor);
     // The text-mode reader shows a picture entry as its notice, which the pager loads.
     if (cfg::kGraphical || e.kind != 2) LoadChunk(static_cast<uint16_t>(e.number + kArticleChunkBase));
-    if constexpr (cfg::kGraphical) {
-      DrawListTitle();
-    } else {
-      ShowSelection();
-    }
+    ShowSelection();
     RunPager();
     if (Reader.helpActive == 1) {
       if (Reader.mainMenuActive != 1) Reader.resumeArticle = 1;

@@ -3,7 +3,6 @@
 
 #include "archive/archive.h"
 #include "archive/unpack.h"
-#include "core/reader_state.h"
 #include "gfx/display.h"
 #include "gfx/picture_directory.h"
 #include "gfx/picture_store.h"
@@ -96,4 +95,4 @@ void DrawPrevButton(bool enabled) { DrawButton(enabled ? kPrevEnabled : kPrevDis
 void DrawBackButton(bool enabled) { DrawButton(enabled ? kBackEnabled : kBackDisabled); }
 void DrawNextButton(bool enabled) { DrawButton(enabled ? kNextEnabled : kNextDisabled); }
 void DrawHelpButton(bool enabled) { DrawButton(enabled ? kHelpEnabled : kHelpDisabled); }
-void DrawSaveButton() { DrawButton(Reader.flags.saveMode == 1 ? kSaveOn : kSaveOff); }
+void DrawSaveButton(uint8_t saveMode) { DrawButton(saveMode == 1 ? kSaveOn : kSaveOff); }

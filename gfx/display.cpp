@@ -1,36 +1,20 @@
-// The VESA display driver: memory floor and VESA test at start-up, mode 101h and the
-// 64 KB window moved bank by bank over video memory.
+// The VESA display driver: the VESA test, mode 101h and the 64 KB window moved bank by
+// bank over video memory.
 #include "gfx/display.h"
 
 #include <cstring>
 
-#include "archive/archive.h"
-#include "core/reader_state.h"
 #include "platform/dos.h"
 
-uint8_t* MainMenuTable = nullptr;
 DisplayState Display = {64, 0, 640};
 
 namespace {
 constexpr uint16_t kMode101 = 0x0101;
 }
 
-void DisplayStartupCheck() {
-  if (dos::HeapTotalFree() < 300000) FatalStartupReport(MemoryMessage);
+bool VesaPresent() {
   uint8_t controllerInfo[512] = {};
-  if (dos::VbeFn00ControllerInfo(controllerInfo) == 0) {
-    FatalStartupReport("Nincs VESA! T\x94lts de egy drivert. (PL: UNIVBE)");
-  }
-  if (dos::HeapLargestFree() < 62000) FatalStartupReport(MemoryMessage);
-  TextBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kTextBufferSize));
-  if (dos::HeapLargestFree() < 32000) FatalStartupReport(MemoryMessage);
-  PackedBuffer = static_cast<uint8_t*>(dos::HeapAlloc(kPackedBufferSize));
-  std::memset(TextBuffer, 0, kTextBufferSize);
-  std::memset(PackedBuffer, 0, kPackedBufferSize);
-  InitReaderState();
-  // Taken without a check, as the floor above leaves room for it.
-  MainMenuTable = static_cast<uint8_t*>(dos::HeapAlloc(kMainMenuTableBytes));
-  if (MainMenuTable != nullptr) std::memset(MainMenuTable, 0, kMainMenuTableBytes);
+  return dos::VbeFn00ControllerInfo(controllerInfo) != 0;
 }
 
 void SetGraphicsMode() {

@@ -1,11 +1,7 @@
-// The VESA display: the start-up check, mode 101h, the bank window, pixels, palette.
+// The VESA display: the VESA test, mode 101h, the bank window, pixels, palette.
 #pragma once
 
 #include <cstdint>
-
-// The main-menu item table of the graphical reader lives in the pool.
-constexpr uint32_t kMainMenuTableBytes = 275;
-extern uint8_t* MainMenuTable;
 
 struct DisplayState {
   uint8_t granularity;   // KB, from the mode information
@@ -14,7 +10,8 @@ struct DisplayState {
 };
 extern DisplayState Display;
 
-void DisplayStartupCheck();
+// Whether a VESA BIOS answers (function 4F00h).
+bool VesaPresent();
 void SetGraphicsMode();
 void ClearVideoMemory();
 void SelectBank(uint16_t bank);

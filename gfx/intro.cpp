@@ -1,7 +1,6 @@
 // The intro's two full-screen pictures and the sparkle screensaver of the top-right corner.
 #include "gfx/intro.h"
 
-#include "core/reader_state.h"
 #include "gfx/display.h"
 #include "gfx/pictures.h"
 #include "input/mouse.h"
@@ -49,7 +48,7 @@ void PlayIntro() {
   WaitAnyInput(21);
 }
 
-void RunScreensaver() {
+void ShowScreensaver() {
   dos::Randomize();
   for (int i = 1; i <= kSparkleCount; ++i) {
     PlaceSparkle(Sparkles[i]);
@@ -76,5 +75,4 @@ void RunScreensaver() {
   // The waiting key is left for the reader; the pointer steps out of the corner so that
   // the stars do not come back at once.
   if (dos::KeyPressed()) SetPointer(639, 1);
-  Reader.redrawRequest = 3;
 }

@@ -12,6 +12,7 @@
 #include "gfx/picture_store.h"
 #include "gfx/screen_layout.h"
 #include "input/mouse.h"
+#include "platform/bios_keys.h"
 #include "platform/dos.h"
 
 namespace {
@@ -20,7 +21,6 @@ constexpr uint32_t kHeaderSize = 800;
 constexpr uint32_t kPieceSize = 32768;  // pixels of every data piece but the last
 constexpr uint32_t kPaletteAt = 32;     // the header's 256 entries of red, green, blue
 constexpr uint16_t kHalfWindow = 0x8000;
-constexpr uint8_t kKeyF2 = 0x3C;
 
 // The header buffer in the program's data that ShowPicture and DrawPictureAt share.
 uint8_t HeaderBuffer[kHeaderSize];
@@ -267,7 +267,7 @@ void WaitAnyInput(uint8_t k) {
   }
   if (!dos::KeyPressed()) return;
   if (dos::ReadKey() != 0) return;
-  if (dos::ReadKey() == kKeyF2) SavePictureAsPcx(k);
+  if (dos::ReadKey() == bios::scan::kF2) SavePictureAsPcx(k);
 }
 
 void SavePictureAsPcx(uint8_t k) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/reader_state.h"
+#include "archive/numbers.h"
 #include "gfx/display.h"
 #include "gfx/text_draw.h"
 #include "input/mouse.h"
@@ -57,13 +57,6 @@ struct PointerState {
   uint8_t saveUnder[kSpriteSize + 1][kSpriteSize + 1] = {};  // [sy][sx]
 };
 PointerState Pointer;
-
-// Entry n of section s; an empty entry for a number that names none, so nothing is drawn.
-const CatalogueEntry& EntryAt(uint8_t s, uint16_t n) {
-  static const CatalogueEntry kNone{};
-  if (s < 1 || s > kSectionCount || n < 1 || n > SectionEntryCount[s] || n > kCatalogueSlots) return kNone;
-  return SectionCatalogue[s][n];
-}
 
 std::string TitleOf(const CatalogueEntry& e) {
   return std::string(reinterpret_cast<const char*>(e.title), e.titleLength);
@@ -127,20 +120,13 @@ void PlacePointer(uint16_t x, uint16_t y) {
   Pointer.py = Pointer.oy = y;
 }
 
-void DrawListTitle() {
+void DrawListSelection(const ListSelection& s) {
   HidePointer();
-  const uint8_t s = Reader.currentSection;
-  if (Reader.sectionListActive == 1) {
-    if (Reader.redrawRequest == 1) {
-      const CatalogueEntry& previous = EntryAt(s, Reader.previousCursor);
-      DrawText(previous.x, previous.y, 48, 0, TitleOf(previous));
-    }
-    const CatalogueEntry& current = EntryAt(s, Reader.cursor);
-    DrawText(current.x, current.y, 255, 142, TitleOf(current));
-    Reader.previousCursor = Reader.cursor;
-  }
+  if (s.previous != nullptr) DrawText(s.previous->x, s.previous->y, 48, 0, TitleOf(*s.previous));
+  if (s.current != nullptr) DrawText(s.current->x, s.current->y, 255, 142, TitleOf(*s.current));
   BlankBar(29, 93, 51, 0, 0);
-  const CatalogueEntry& entry = EntryAt(s, Reader.cursor);
+  static const CatalogueEntry kNoTitle{};
+  const CatalogueEntry& entry = s.title != nullptr ? *s.title : kNoTitle;
   DrawText(TitleX(entry.titleLength), 93, 48, 0, TitleOf(entry));
   ShowPointer();
 }
@@ -150,6 +136,35 @@ void DrawHelpTitle() {
   BlankBar(29, 93, 51, 0, 1);
   const std::string heading = "Hogyan haszn\xA0ld a Zorbikant!";  // "Hogyan használd a Zorbikant!"
   DrawText(TitleX(static_cast<uint32_t>(heading.size())), 93, 48, 0, heading);
+  ShowPointer();
+}
+
+void BeginMenuTitle(const std::string& title) {
+  HidePointer();
+  BlankBar(29, 93, 51, 0, 1);
+  DrawText(static_cast<uint16_t>((640 - 8 * static_cast<int>(title.size())) / 2 - 80), 93, 48, 0, title);
+}
+
+void EndMenuTitle() { ShowPointer(); }
+
+void ShowLoadingMessage() {
+  // Centred: x = (640 - 8 * 9) div 2.
+  DrawText(284, 240, 255, 0, "T\x94lt\x94k...");
+}
+
+void ClearTextArea() { ClearListArea(); }
+
+void DrawEntryTitle(uint16_t x, uint16_t y, uint8_t ink, uint8_t paper, const std::string& title) {
+  DrawText(x, y, ink, paper, title);
+}
+
+// The pointer stays hidden while a page is drawn glyph by glyph.
+void BeginPageText() { HidePointer(); }
+void EndPageText() { ShowPointer(); }
+
+void DrawPageCounter(uint8_t page, uint8_t count) {
+  HidePointer();
+  DrawText(535, 93, 48, 0, ZeroPad2(page) + " / " + ZeroPad2(count));
   ShowPointer();
 }
 

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
+#include "presentation/presentation.h"
+
 void HidePointer();
 void ShowPointer();
 void TrackPointer();
 // Puts the software pointer's remembered and drawn position (start-up, after the shell).
 void PlacePointer(uint16_t x, uint16_t y);
 
-void DrawListTitle();
-void DrawHelpTitle();
 void ClearListArea();

@@ -1,7 +1,6 @@
-// Pointer hit zones of both readers, in each program's own units, and the movement test.
+// Pointer hit zones of both readers, in each program's own units.
 #include "input/hit_zones.h"
 
-#include "core/reader_state.h"
 #include "input/mouse.h"
 #include "reader_config.h"
 
@@ -53,10 +52,6 @@ ZoneCode Lookup(const Zone (&zones)[N], uint16_t x, uint16_t y) {
   return code;
 }
 
-// Where PointerMoved saw the pointer last.
-uint16_t rememberedX = 0;
-uint16_t rememberedY = 0;
-
 }  // namespace
 
 ZoneCode HitZone(uint16_t x, uint16_t y) {
@@ -65,21 +60,4 @@ ZoneCode HitZone(uint16_t x, uint16_t y) {
   } else {
     return Lookup(kTextZones, x, y);
   }
-}
-
-uint8_t PointerMoved() {
-  uint16_t x, y;
-  if constexpr (cfg::kGraphical) {
-    x = PointerX();
-    y = PointerY();
-  } else {
-    x = PointerColumn();
-    y = PointerRow();
-  }
-  // A key read by the latest poll counts as a movement, so that the callers look at
-  // the pointer again after keyboard navigation.
-  if (Reader.lastKey == 0 && x == rememberedX && y == rememberedY) return 0;
-  rememberedX = x;
-  rememberedY = y;
-  return 1;
 }

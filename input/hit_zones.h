@@ -7,6 +7,3 @@ using ZoneCode = uint8_t;
 
 // In the program's own units: pixels (graphical reader) or column and row (text reader).
 ZoneCode HitZone(uint16_t x, uint16_t y);
-
-// 1 when the pointer moved since the last call, or a key was read since.
-uint8_t PointerMoved();

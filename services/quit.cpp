@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "archive/archive.h"
+#include "core/reader.h"
+#include "core/reader_state.h"
 #include "gfx/buttons.h"
 #include "gfx/display.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
 #include "reader_config.h"
-#include "text/shared.h"
+#include "text/farewell.h"
 #include "text/text_screen.h"
 #include "text/widgets.h"
 
@@ -28,6 +30,11 @@ void FreeTextBuffers() {
 }
 
 }  // namespace
+
+void FadeGrey() {
+  Reader.lastKey = 0;
+  FadeLightGrey();
+}
 
 void QuitReader() {
   if constexpr (cfg::kGraphical) {

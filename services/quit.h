@@ -2,3 +2,6 @@
 #pragma once
 
 [[noreturn]] void QuitReader();
+
+// The farewell's fade of light grey, after which the reader has read no key.
+void FadeGrey();

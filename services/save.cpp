@@ -7,6 +7,7 @@
 #include "core/codes.h"
 #include "core/reader.h"
 #include "core/reader_state.h"
+#include "core/screen_updates.h"
 #include "gfx/buttons.h"
 #include "gfx/pictures.h"
 #include "platform/dos.h"

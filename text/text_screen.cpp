@@ -2,7 +2,7 @@
 // operations of the text-mode reader (cells, areas, strings, the frame, the title line).
 #include "text/text_screen.h"
 
-#include "core/reader_state.h"
+#include "archive/numbers.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
 
@@ -79,13 +79,6 @@ constexpr char kRow24[] =
     "\xB3                      \xB3";
 // clang-format on
 static_assert(sizeof kRow22 - 1 == 80 && sizeof kRow23 - 1 == 80 && sizeof kRow24 - 1 == 80);
-
-// A catalogue entry of the current section, or nullptr for a place that holds none.
-const CatalogueEntry* EntryAt(uint16_t n) {
-  const uint8_t section = Reader.currentSection;
-  if (section < 1 || section > kSectionCount || n < 1 || n > kCatalogueSlots) return nullptr;
-  return &SectionCatalogue[section][n];
-}
 
 std::string TitleOf(const CatalogueEntry& e) {
   const uint8_t length = e.titleLength <= sizeof e.title ? e.titleLength : sizeof e.title;
@@ -214,20 +207,57 @@ void DrawFrame() {
   PutCell(kColumns, kRows, 11, 1, static_cast<uint8_t>(kBottomRight));
 }
 
-void ShowSelection() {
-  if (Reader.redrawRequest == 1) {
-    if (const CatalogueEntry* before = EntryAt(Reader.previousCursor)) {
-      WriteAt(static_cast<uint8_t>(before->x), static_cast<uint8_t>(before->y), 11, 1, TitleOf(*before));
-    }
+void DrawListSelection(const ListSelection& s) {
+  if (const CatalogueEntry* before = s.previous) {
+    WriteAt(static_cast<uint8_t>(before->x), static_cast<uint8_t>(before->y), 11, 1, TitleOf(*before));
   }
-  const CatalogueEntry* now = EntryAt(Reader.cursor);
-  const std::string title = now ? TitleOf(*now) : std::string();
-  if (now) WriteAt(static_cast<uint8_t>(now->x), static_cast<uint8_t>(now->y), 0, 3, title);
-  Reader.previousCursor = Reader.cursor;
+  const std::string title = s.title ? TitleOf(*s.title) : std::string();
+  if (const CatalogueEntry* now = s.current) {
+    WriteAt(static_cast<uint8_t>(now->x), static_cast<uint8_t>(now->y), 0, 3, TitleOf(*now));
+  }
   WriteAt(25, 5, 11, 1, title);
 }
 
-void ShowHelpTitle() {
+// The title line is written with the whole screen as the window; the page's window is set
+// again afterwards.
+void BeginMenuTitle(const std::string& title) {
+  dos::ConWindow(1, 1, kColumns, kRows);
+  WriteAt(23, 5, 11, 1, std::string(35, ' '));
+  WriteAt(static_cast<uint8_t>((80 - static_cast<int>(title.size())) / 2), 5, 11, 1, title);
+}
+
+void EndMenuTitle() { dos::ConWindow(3, 7, 79, 19); }
+
+void ShowLoadingMessage() {
+  MouseHide();
+  dos::ConGotoXY(37, 12);
+  dos::ConWrite("T\x94lt\x94k...");
+  MouseShow();
+}
+
+void ClearTextArea() { ClearArea(3, 7, 79, 19); }
+
+void DrawEntryTitle(uint8_t x, uint8_t y, uint8_t ink, uint8_t paper, const std::string& title) {
+  WriteAt(x, y, ink, paper, title);
+}
+
+// A page is written through the window inside the frame, with the driver's pointer hidden.
+void BeginPageText() {
+  dos::ConWindow(3, 7, 79, 19);
+  MouseHide();
+}
+void EndPageText() { MouseShow(); }
+
+void PutPageByte(uint8_t b) { dos::ConWrite(b); }
+
+void FullScreenWindow() { dos::ConWindow(1, 1, kColumns, kRows); }
+
+void DrawPageCounter(uint8_t page, uint8_t count) {
+  WriteAt(73, 2, 14, 1, ZeroPad2(page));
+  WriteAt(76, 2, 14, 1, ZeroPad2(count));
+}
+
+void DrawHelpTitle() {
   MouseHide();
   dos::ConWindow(1, 1, kColumns, kRows);
   constexpr uint8_t length = sizeof kHelpHeading - 1;

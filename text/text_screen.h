@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "presentation/presentation.h"
+
 extern uint8_t ColourDisplay;    // 1 colour, 0 monochrome
 extern uint16_t VideoSegment;    // B800h or B000h
 
@@ -23,5 +25,7 @@ void PutCell(uint8_t column, uint8_t row, uint8_t foreground, uint8_t background
 void ClearArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 void WriteAt(uint8_t column, uint8_t row, uint8_t foreground, uint8_t background, const std::string& text);
 void DrawFrame();
-void ShowSelection();
-void ShowHelpTitle();
+// One byte of a page's text at the console's cursor, in the console's colour.
+void PutPageByte(uint8_t b);
+// The console window back to the whole screen.
+void FullScreenWindow();

@@ -6,7 +6,6 @@
 
 #include "archive/archive.h"
 #include "archive/numbers.h"
-#include "core/reader_state.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
 #include "text/text_screen.h"
@@ -96,7 +95,7 @@ void DrawNextButton(bool enabled) { DrawButton(kNextArt, enabled ? kEnabledColou
 void DrawBackButton(bool enabled) { DrawButton(kBackArt, enabled ? kEnabledColour : kDisabledColour, true); }
 
 // Drawn in whatever console window is active, as the save toggle may flip mid-page.
-void DrawSaveButton() { DrawButton(kSaveArt, Reader.flags.saveMode ? kSavingColour : kEnabledColour, false); }
+void DrawSaveButton(uint8_t saveMode) { DrawButton(kSaveArt, saveMode ? kSavingColour : kEnabledColour, false); }
 
 void DrawBigNumber(uint8_t column, uint8_t row, const std::string& text) {
   MouseHide();
@@ -146,7 +145,7 @@ void BlinkSeparator() {
 
 void RequestClockRedraw() { Clock.lastMinute = 255; }
 
-void StarSaver() {
+void ShowScreensaver() {
   SetBackColour(0);
   SetTextColour(7);
   MouseHide();
@@ -190,7 +189,6 @@ void StarSaver() {
   // Out of the corner, so that the key's own step does not start the saver again.
   if (dos::KeyPressed()) SetPointerCell(79, 1);
   RequestClockRedraw();
-  Reader.redrawRequest = 3;
 }
 
 void ShowStartScreens() {

@@ -1,14 +1,12 @@
 // The text-mode reader's widgets: buttons, the big-digit clock, the star screensaver,
-// the start screens and the waits.
+// the start screens and the waits. The buttons and the screensaver are those of
+// presentation/presentation.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-void DrawPrevButton(bool enabled);
-void DrawNextButton(bool enabled);
-void DrawBackButton(bool enabled);
-void DrawSaveButton();
+#include "presentation/presentation.h"
 
 void DrawBigNumber(uint8_t column, uint8_t row, const std::string& text);
 void ClockTick();
@@ -16,7 +14,6 @@ void BlinkSeparator();
 // Makes the next ClockTick draw the digits (after a full redraw or the screensaver).
 void RequestClockRedraw();
 
-void StarSaver();
 void ShowStartScreens();
 void CopyScreenImage();
 void WaitAnyInput();

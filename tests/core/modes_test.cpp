@@ -14,7 +14,7 @@
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/core/core_fixture.h"
-#include "text/shared.h"
+#include "text/title_form.h"
 #include "text/text_screen.h"
 
 namespace {

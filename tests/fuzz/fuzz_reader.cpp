@@ -20,6 +20,7 @@
 #include "gfx/display.h"
 #include "gfx/picture_directory.h"
 #include "gfx/picture_store.h"
+#include "services/startup.h"
 #else
 #include "services/startup.h"
 #endif

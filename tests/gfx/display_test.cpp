@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/reader_state.h"
+#include "core/screen_updates.h"
 #include "gfx/display.h"
 #include "fonts/font.h"
 #include "gfx/screen_layout.h"
@@ -345,7 +346,7 @@ class ListTitle : public ::testing::Test {
 
 TEST_F(ListTitle, AMovedHighlightRepaintsTheOldEntryAndEchoesTheNewOneInTheBar) {
   Reader.redrawRequest = 1;
-  DrawListTitle();
+  ShowSelection();
   EXPECT_TRUE(TextShownAt(*m_, 50, 162, "Third entry", 48, 0));
   EXPECT_TRUE(TextShownAt(*m_, 350, 130, std::string("Fifth entry").append(19, ' '), 255, 142));
   EXPECT_EQ(Reader.previousCursor, 5);
@@ -357,7 +358,7 @@ TEST_F(ListTitle, AMovedHighlightRepaintsTheOldEntryAndEchoesTheNewOneInTheBar) 
 
 TEST_F(ListTitle, AWholeRedrawLeavesTheOldEntryAlone) {
   Reader.redrawRequest = 2;
-  DrawListTitle();
+  ShowSelection();
   EXPECT_EQ(Pixel(*m_, 51, 170), 33);
   EXPECT_TRUE(TextShownAt(*m_, 350, 130, "Fifth entry", 255, 142));
 }
@@ -365,7 +366,7 @@ TEST_F(ListTitle, AWholeRedrawLeavesTheOldEntryAlone) {
 TEST_F(ListTitle, WithAnArticleOpenOnlyTheBarChanges) {
   Reader.sectionListActive = 0;
   Reader.redrawRequest = 1;
-  DrawListTitle();
+  ShowSelection();
   EXPECT_EQ(Pixel(*m_, 351, 131), 33);
   EXPECT_EQ(Pixel(*m_, 51, 163), 33);
   EXPECT_EQ(Reader.previousCursor, 3);
@@ -376,7 +377,7 @@ TEST_F(ListTitle, ACursorOnNoEntryShowsAnEmptyBar) {
   Reader.cursor = 200;
   Reader.previousCursor = 0;
   Reader.redrawRequest = 1;
-  DrawListTitle();
+  ShowSelection();
   for (uint32_t x = 30; x <= 437; ++x) ASSERT_EQ(Pixel(*m_, x, 100), 0);
   EXPECT_EQ(Pixel(*m_, 1, 1), 33);
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/reader_state.h"
+#include "core/screen_updates.h"
 #include "gfx/intro.h"
 #include "input/mouse.h"
 #include "platform/dos.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/reader_state.h"
+#include "core/screen_updates.h"
 #include "gfx/buttons.h"
 #include "gfx/display.h"
 #include "gfx/intro.h"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/pointer_motion.h"
 #include "core/reader_state.h"
 #include "input/hit_zones.h"
 #include "input/mouse.h"

@@ -5,6 +5,7 @@
 #include "gfx/picture_store.h"
 #include "platform/dos.h"
 #include "services/quit.h"
+#include "services/startup.h"
 
 int main(int argc, char** argv) {
   dos::Boot({"gfxread", 350000, argc, argv});

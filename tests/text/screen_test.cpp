@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "core/reader_state.h"
+#include "core/screen_updates.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "tests/support/text_machine.h"
-#include "text/shared.h"
+#include "text/title_form.h"
 #include "text/text_screen.h"
 
 namespace {
@@ -398,7 +399,7 @@ TEST_F(ShowSelectionTest, CursorsOutsideTheCatalogueWriteNoEntry) {
 TEST_F(ScreenTest, HelpTitleAtColumn27ThenTheTextWindow) {
   DrawFrame();
   dos::ConWindow(3, 7, 79, 19);  // as the pager leaves it
-  ShowHelpTitle();
+  DrawHelpTitle();
   EXPECT_EQ(RowText(m(), 5, 27, 28), "Hogyan használd a Zorbikant!");
   EXPECT_EQ(RowText(m(), 5, 26, 1), " ");
   EXPECT_EQ(RowText(m(), 5, 55, 1), " ");

@@ -12,13 +12,15 @@
 
 #include "archive/archive.h"
 #include "core/reader_state.h"
+#include "core/screen_updates.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "services/quit.h"
 #include "tests/support/fixture_issue.h"
 #include "tests/support/run_program.h"
 #include "tests/support/text_machine.h"
-#include "text/shared.h"
+#include "text/farewell.h"
 #include "text/text_screen.h"
 #include "text/widgets.h"
 
@@ -307,7 +309,7 @@ class StarSaverTest : public WidgetTest {
 
 TEST_F(StarSaverTest, OnePassDrawsTheTwentyStarsInDrawOrder) {
   LeaveAfterPass(1);
-  StarSaver();
+  RunScreensaver();
   EXPECT_EQ(TheHost().Delays(), 20u);
   EXPECT_EQ(TheHost().DelayedMs(), 200u);
   std::vector<std::string> want(25, std::string(80, ' '));
@@ -325,7 +327,7 @@ TEST_F(StarSaverTest, OnePassDrawsTheTwentyStarsInDrawOrder) {
 
 TEST_F(StarSaverTest, AfterTenPassesEveryFirstStarHasErasedItself) {
   LeaveAfterPass(10);
-  StarSaver();
+  RunScreensaver();
   EXPECT_EQ(TheHost().Delays(), 200u);
   for (int row = 1; row <= 25; ++row)
     EXPECT_EQ(RowText(m(), row, 1, 80), std::string(80, ' ')) << "row " << row;
@@ -333,7 +335,7 @@ TEST_F(StarSaverTest, AfterTenPassesEveryFirstStarHasErasedItself) {
 
 TEST_F(StarSaverTest, AKeyEndsItAfterThePassAndStaysWaiting) {
   TheHost().OnDelay(47, [](plat::Machine& mm) { textui::PushKey(mm, 'q', 0x10); });
-  StarSaver();
+  RunScreensaver();
   EXPECT_EQ(TheHost().Delays(), 60u);  // the pass in which the key came is finished
   EXPECT_EQ(PointerColumn(), 79);
   EXPECT_EQ(PointerRow(), 1);
@@ -356,7 +358,7 @@ TEST_F(StarSaverTest, StarsStayInColumns1To79AndRows1To24) {
     }
   });
   LeaveAfterPass(40);
-  StarSaver();
+  RunScreensaver();
   TheHost().Watch(nullptr);
   EXPECT_FALSE(outside);
   // · ∙ ■ *
@@ -367,7 +369,7 @@ TEST_F(StarSaverTest, TheClockIsRedrawnAtOnceAfterwards) {
   TheHost().SetClock(9, 5, 0);
   ClockTick();
   LeaveAfterPass(1);
-  StarSaver();
+  RunScreensaver();
   DrawFrame();
   ClockTick();  // the same minute
   EXPECT_EQ(RowText(m(), 22, 60, 17), "▄▄▄ ▄▄▄   ▄▄▄ ▄▄▄");

@@ -1,30 +1,16 @@
-// Text operations that both readers use: the spaced title form, printing a chunk through
-// the console, the input test and the grey fade of the farewell screen.
-#include "text/shared.h"
+// The farewell screens of both readers: printing a chunk through the console, the input
+// test and the grey fade.
+#include "text/farewell.h"
 
 #include "archive/archive.h"
-#include "core/reader_state.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
 
 namespace {
 
-constexpr char kSpacer = '\xF9';      // ∙
 constexpr uint8_t kGreyRegister = 7;  // light grey shows through DAC register 7 in text mode
 
 }  // namespace
-
-std::string SpacedCaps(const std::string& text) {
-  std::string out(1, kSpacer);
-  for (char c : text) {
-    if (out.size() >= 255) break;
-    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    out += kSpacer;
-  }
-  // A Pascal string holds 255 characters; the rest of a long title is cut off.
-  if (out.size() > 255) out.resize(255);
-  return out;
-}
 
 void PrintChunk(uint16_t chunk) {
   // Light grey on black; the monochrome translation leaves both colours as they are,
@@ -59,8 +45,7 @@ void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   dos::PortOut(0x3C9, blue);
 }
 
-void FadeGrey() {
-  Reader.lastKey = 0;
+void FadeLightGrey() {
   for (int level = 63; level >= 0; --level) {
     const uint8_t v = static_cast<uint8_t>(level);
     SetDacColour(kGreyRegister, v, v, v);
