@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
 
 namespace gfxtest {
 

@@ -1,7 +1,7 @@
 # The SDL2 host: its tables and compositions, and a probe program in a real X server
 # (Xvfb, driven by xdotool; the window tests skip themselves where those are missing).
 if(NOT TARGET qv_host_sdl)
-  include(${CMAKE_SOURCE_DIR}/platform/sdl.cmake)
+  return()
 endif()
 
 # A small program on the SDL2 host that the window tests drive.

@@ -1,7 +1,7 @@
 # The terminal host: the input decoder and the renderer as tables, and a probe program
 # driven in tmux.
 if(NOT TARGET qv_host_terminal)
-  include(${CMAKE_SOURCE_DIR}/platform/terminal.cmake)
+  return()
 endif()
 
 # A small program on the terminal host that the tmux tests drive.

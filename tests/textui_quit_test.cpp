@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/fixture_issue.h"
 #include "tests/run_program.h"
 

@@ -8,7 +8,7 @@
 #include "core/reader_state.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/textui_support.h"
 #include "text/shared.h"
 #include "text/text_screen.h"
