@@ -20,12 +20,12 @@ namespace dos {
 // Program start and end.
 
 struct ProgramInfo {
-  const char* name;          // the program's name, as its messages and files give it
-  uint32_t heapCap;          // the fixed size of the memory pool
+  const char* name;                     // the program's name, as its messages and files give it
+  uint32_t heapCap;                     // the fixed size of the memory pool
   int argc;
   char** argv;
-  const char* helpText = nullptr;          // what --help prints; nullptr: no such option
-  plat::Host* (*realHost)() = nullptr;     // the program's own host; nullptr: none built
+  const char* helpText = nullptr;       // what --help prints; nullptr: no such option
+  plat::Host* (*realHost)() = nullptr;  // the program's own host; nullptr: none in this build
 };
 
 // Answers --help and --version, sets up the machine and selects the host (QV_HOST=headless
