@@ -1,6 +1,6 @@
 # The SDL2 host: its tables and compositions, and a probe program in a real X server
 # (Xvfb, driven by xdotool; the window tests skip themselves where those are missing).
-if(NOT TARGET qv_host_sdl)
+if(NOT QV_WITH_SDL)
   return()
 endif()
 

@@ -1,4 +1,7 @@
 # The real gfxread in an X server of its own (skipped without Xvfb, xdotool and import).
+if(NOT QV_WITH_SDL)
+  return()
+endif()
 find_package(PNG REQUIRED)
 find_package(X11 REQUIRED)
 add_executable(x11_close_window ${CMAKE_CURRENT_LIST_DIR}/x11_close_window.cpp)

@@ -1,6 +1,6 @@
 # The terminal host: the input decoder and the renderer as tables, and a probe program
 # driven in tmux.
-if(NOT TARGET qv_host_terminal)
+if(NOT QV_WITH_TERMINAL)
   return()
 endif()
 

@@ -18,6 +18,12 @@ uint32_t SystemMillisecondsOfDay() {
                                ts.tv_nsec / 1000000);
 }
 
+long RealTimeNanosIntoSecond() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_nsec;
+}
+
 int64_t MonotonicMicros() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);

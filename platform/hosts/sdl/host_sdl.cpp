@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -527,9 +526,7 @@ int64_t SdlHost::NextDueUs(const Machine& m, int64_t nowUs) const {
   int64_t due = nowUs + pacing::kWindowIdleBlockCapUs;
   if (pending_ || damaged_) due = std::min(due, lastPresentUs_ + frameUs_);
   // The clock's next second.
-  timespec rt{};
-  clock_gettime(CLOCK_REALTIME, &rt);
-  due = std::min<int64_t>(due, nowUs + 1000000 - rt.tv_nsec / 1000 + 1000);
+  due = std::min<int64_t>(due, nowUs + 1000000 - RealTimeNanosIntoSecond() / 1000 + 1000);
   if (m.mode == VideoMode::kText) {
     const int64_t ms = nowUs / 1000;
     if (depends_.blink) due = std::min(due, pacing::NextBlinkTurnMs(ms) * 1000);

@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -366,9 +365,7 @@ bool TerminalHost::TakeInput(Machine& m) {
 int64_t TerminalHost::NextDue(int64_t nowMs) const {
   int64_t due = nowMs + pacing::kTerminalIdleBlockCapMs;
   // The clock's next second: the reader's clock and its blinking separator.
-  timespec rt{};
-  clock_gettime(CLOCK_REALTIME, &rt);
-  due = std::min<int64_t>(due, nowMs + 1000 - rt.tv_nsec / 1000000 + 1);
+  due = std::min<int64_t>(due, nowMs + 1000 - RealTimeNanosIntoSecond() / 1000000 + 1);
   if (hasBlink_) due = std::min(due, pacing::NextBlinkTurnMs(nowMs));
   const int64_t escape = decoder_.Deadline();
   if (escape >= 0) due = std::min(due, escape);
