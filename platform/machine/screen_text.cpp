@@ -81,7 +81,9 @@ void PrepareScreenText() { Glyphs(); }
 size_t ScreenThatStaysInto(const Machine& m, char* out, size_t capacity) {
   const GlyphUtf8& glyphs = Glyphs();
   const auto blank = [](uint8_t ch) { return ch == 0x00 || ch == 0x20; };
-  const auto at = [&m](int row, int column) { return m.text[static_cast<size_t>(row * kColumns + column) * 2]; };
+  const auto at = [&m](int row, int column) {
+    return m.text[static_cast<size_t>(row * kColumns + column) * 2];
+  };
   int lastRow = -1;
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column)

@@ -59,8 +59,8 @@ bool KeyForKeyDown(int32_t keycode, int32_t scancode, uint16_t modifiers, BiosKe
 
 // The BIOS key for a typed character: its byte in the code page (so the
 // Hungarian letters arrive as the reader knows them), then the model's KeyForCharacter
-// (the scan code of its key on a US layout for ASCII, 0 for the others). Answers false for characters that the code
-// page lacks and for control characters.
+// (the scan code of its key on a US layout for ASCII, 0 for the others). Answers false
+// for characters that the code page lacks and for control characters.
 bool KeyForCharacter(char32_t c, BiosKey* key);
 
 // A DAC entry (6-bit levels) as an ARGB8888 pixel, each level widened by Level8.

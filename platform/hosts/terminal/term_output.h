@@ -42,8 +42,8 @@ struct Frame {
 
 // The frame that the machine's text screen shows now: the cells of plat::PresentedText
 // (with the driver's text pointer), the DAC's current colours, blinking characters
-// hidden in the off phase (blinkOn false). hasBlink, when given, says whether a visible blinking
-// cell is on the screen (then the blink phase is a deadline worth waking for).
+// hidden in the off phase (blinkOn false). hasBlink, when given, says whether a visible
+// blinking cell is on the screen (then the blink phase is a deadline worth waking for).
 Frame ComposeFrame(const plat::Machine& m, bool blinkOn, bool* hasBlink = nullptr);
 
 // The bytes that bring a terminal showing `previous` (nullptr: unknown, draw everything)
