@@ -19,8 +19,8 @@
 #include "core/reader.h"
 #include "core/reader_state.h"
 #include "platform/dos.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
 #include "reader_config.h"
 
 #if QV_BENCH_GRAPHICAL

@@ -2,18 +2,18 @@
 #include "platform/dos.h"
 
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
-#include "platform/boot.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
+#include "platform/posix/clocks.h"
+#include "platform/posix/write_all.h"
+#include "platform/process/boot.h"
 
 namespace dos {
 namespace {
@@ -21,16 +21,9 @@ namespace {
 using plat::M;
 using plat::Machine;
 
-// Writes all of text to standard output; the program's console before any mode set.
-void WriteStdout(const std::string& text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data() + at, text.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nobody reads our output: the program goes on, as DOS's would
-    at += static_cast<size_t>(n);
-  }
-}
+// The program's console before any mode set. A write that nobody reads is dropped:
+// the program goes on, as DOS's would.
+void WriteStdout(const std::string& text) { plat::WriteAll(STDOUT_FILENO, text); }
 
 void ConsoleByte(Machine& m, uint8_t ch) {
   if (m.mode == plat::VideoMode::kNone) {
@@ -38,16 +31,6 @@ void ConsoleByte(Machine& m, uint8_t ch) {
   } else {
     plat::ConsolePut(m, ch);
   }
-}
-
-uint32_t SystemMillisecondsOfDay() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  const time_t seconds = ts.tv_sec;
-  localtime_r(&seconds, &local);
-  return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
-                               ts.tv_nsec / 1000000);
 }
 
 }  // namespace
@@ -155,7 +138,7 @@ uint32_t HeapLargestFree() { return M().pool.LargestFree(); }
 
 TimeOfDay GetTime() {
   Machine& m = M();
-  return plat::TimeFromMilliseconds(m.host ? m.host->MillisecondsOfDay(m) : SystemMillisecondsOfDay());
+  return plat::TimeFromMilliseconds(m.host ? m.host->MillisecondsOfDay(m) : plat::SystemMillisecondsOfDay());
 }
 
 void Delay(uint32_t milliseconds) {
@@ -164,14 +147,12 @@ void Delay(uint32_t milliseconds) {
     m.host->Delay(m, milliseconds);
     return;
   }
-  timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&left, &left) < 0 && errno == EINTR) {
-  }
+  plat::SleepMilliseconds(milliseconds);
 }
 
 void Randomize() {
   Machine& m = M();
-  plat::SeedRandom(m, m.host ? m.host->MillisecondsOfDay(m) : SystemMillisecondsOfDay());
+  plat::SeedRandom(m, m.host ? m.host->MillisecondsOfDay(m) : plat::SystemMillisecondsOfDay());
 }
 
 uint32_t Random(uint32_t n) { return plat::NextRandom(M(), n); }

@@ -10,20 +10,27 @@
 #include <cstdint>
 #include <string>
 
+namespace plat {
+class Host;
+}  // namespace plat
+
 namespace dos {
 
 // ---------------------------------------------------------------------------
 // Program start and end.
 
 struct ProgramInfo {
-  const char* name;          // "gfxread" or "txtread"
-  uint32_t heapCap;          // the fixed size of the memory pool
+  const char* name;                     // the program's name, as its messages and files give it
+  uint32_t heapCap;                     // the fixed size of the memory pool
   int argc;
   char** argv;
+  const char* helpText = nullptr;       // what --help prints; nullptr: no such option
+  plat::Host* (*realHost)() = nullptr;  // the program's own host; nullptr: none in this build
 };
 
-// Sets up the machine and selects the host (QV_HOST=headless or the program's real
-// host). Installs the exit and signal handling that restores the host on every way out.
+// Answers --help and --version, sets up the machine and selects the host (QV_HOST=headless
+// or the program's real host). Installs the exit and signal handling that restores the
+// host on every way out.
 void Boot(const ProgramInfo& info);
 
 // Ends the program with the exit code: the host is restored and, when the machine is in

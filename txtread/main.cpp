@@ -5,9 +5,20 @@
 #include "platform/dos.h"
 #include "reader_config.h"
 #include "services/startup.h"
+#include "usage.h"
+#if QV_WITH_TERMINAL
+#include "platform/hosts/terminal/host_terminal.h"
+#endif
 
 int main(int argc, char** argv) {
-  dos::Boot({cfg::kProgramName, cfg::kHeapCap, argc, argv});
+  // The user's terminal is the reader's screen; a build without the terminal host has
+  // none, and the first mode set then ends the run (exit code 69).
+#if QV_WITH_TERMINAL
+  plat::Host* (*const realHost)() = plat::MakeTerminalHost;
+#else
+  plat::Host* (*const realHost)() = nullptr;
+#endif
+  dos::Boot({cfg::kProgramName, cfg::kHeapCap, argc, argv, cfg::kUsageText, realHost});
   // Memory, the buffers, the initial reader state and the display choice ("MONO").
   TextStartupChecks();
   MousePresent = MouseReset();

@@ -16,7 +16,7 @@
 #include "core/reader_state.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "services/startup.h"
 #include "tests/support/fixture_issue.h"
 #include "tests/support/run_program.h"

@@ -11,7 +11,7 @@
 #include "archive/chunk_directory.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
-#include "platform/host.h"
+#include "platform/hosts/host.h"
 #include "reader_config.h"
 #include "tests/fuzz/fuzz_support.h"
 

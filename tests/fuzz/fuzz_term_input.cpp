@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/term_input.h"
+#include "platform/hosts/terminal/term_input.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "input/hit_zones.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "reader_config.h"
 #include "tests/support/text_machine.h"
 

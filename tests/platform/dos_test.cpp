@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "platform/dos.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/support/fixture_issue.h"
 #include "tests/support/run_program.h"
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
 #include "tests/support/test_host.h"
 
 namespace gfxtest {

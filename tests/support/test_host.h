@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
 
 namespace qvtest {
 

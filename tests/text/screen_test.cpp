@@ -9,7 +9,7 @@
 #include "core/screen_updates.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/support/text_machine.h"
 #include "text/title_form.h"
 #include "text/text_screen.h"

@@ -15,7 +15,7 @@
 #include "core/screen_updates.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "services/quit.h"
 #include "tests/support/fixture_issue.h"
 #include "tests/support/run_program.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless.h"
+#include "platform/hosts/headless/headless.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/hosts/headless/headless.h"
 
 extern char** environ;
 

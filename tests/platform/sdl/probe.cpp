@@ -10,8 +10,8 @@
 
 #include "platform/codepage.h"
 #include "platform/dos.h"
-#include "platform/host_sdl.h"
-#include "platform/machine.h"
+#include "platform/hosts/sdl/host_sdl.h"
+#include "platform/machine/machine.h"
 #include "tests/platform/sdl/probe_screen.h"
 
 namespace {

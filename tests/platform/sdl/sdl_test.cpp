@@ -24,8 +24,8 @@
 
 #include "fonts/font.h"
 #include "platform/codepage.h"
-#include "platform/host_sdl.h"
-#include "platform/machine.h"
+#include "platform/hosts/sdl/host_sdl.h"
+#include "platform/machine/machine.h"
 #include "tests/platform/sdl/probe_screen.h"
 
 extern char** environ;

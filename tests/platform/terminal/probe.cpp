@@ -6,8 +6,8 @@
 
 #include "platform/codepage.h"
 #include "platform/dos.h"
-#include "platform/host_terminal.h"
-#include "platform/machine.h"
+#include "platform/hosts/terminal/host_terminal.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/machine.h"
-#include "platform/term_input.h"
-#include "platform/term_output.h"
+#include "platform/machine/machine.h"
+#include "platform/hosts/terminal/term_input.h"
+#include "platform/hosts/terminal/term_output.h"
 
 namespace {
 

@@ -1,0 +1,106 @@
+// The headless host's parts: the input script, its virtual clock, and the screen shots it writes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
+
+namespace plat {
+
+// The host of every build: no screen and no user (QV_HOST=headless).
+Host* MakeHeadlessHost();
+
+}  // namespace plat
+
+namespace plat::headless {
+
+enum class Op : uint8_t { kKey, kMove, kDown, kUp, kClick, kWait, kShot, kMark };
+
+struct Command {
+  Op op = Op::kWait;
+  int line = 0;          // in the script file, from 1
+  BiosKey key{0, 0};     // kKey
+  int x = 0, y = 0;      // kMove, in the program's units
+  uint16_t button = 0;   // kDown, kUp, kClick: bit of the driver's button word
+  uint32_t ms = 0;       // kWait
+  std::string name;      // kShot, kMark
+};
+
+// A key name of the script (Enter, Esc, F1, …, Space, or one printable character in
+// UTF-8 that the code page has) as the BIOS buffer holds it.
+bool ParseKey(std::string_view name, BiosKey* key);
+
+// The whole script. On a bad line answers false with "FILE:LINE: reason".
+bool ParseScript(std::string_view text, const std::string& fileName, std::vector<Command>* out,
+                 std::string* error);
+
+// "HH:MM:SS" as milliseconds since midnight.
+bool ParseClock(std::string_view text, uint32_t* msOfDay);
+
+// The shot of the screen as it is: NAME.png in the graphics mode, else NAME.txt and
+// NAME.attr, in folder.
+bool WriteShot(const Machine& m, const std::string& folder, const std::string& name, std::string* error);
+// The visible 640 x 480 pixels in the DAC's colours, as an 8-bit RGB PNG.
+bool WritePng(const Machine& m, const std::string& path, std::string* error);
+
+enum class Status : uint8_t {
+  kRunning,
+  kInputEnded,  // the script is used up and no input came for kQuietEnd ms
+  kFailed,      // a shot could not be written: Engine::Error() says why
+};
+
+// The virtual clock and the commands that take effect as it reaches them.
+class Engine {
+ public:
+  static constexpr uint64_t kQuietEnd = 10000;
+  static constexpr uint64_t kClickHold = 20;
+
+  Engine() = default;
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  void Load(std::vector<Command> commands, uint32_t startMsOfDay, std::string shotFolder);
+  // From now on every command that takes effect is one line of the timing file (QV_TIMING).
+  bool OpenTiming(const std::string& path, std::string* error);
+  // The timing file's last line, when the run ends in order.
+  void RecordEnd();
+
+  // A query of the keyboard or the mouse: the clock moves 1 ms.
+  Status Query(Machine& m, QueryKind kind);
+  // A delay of the program: the clock moves by its length.
+  Status Delay(Machine& m, uint32_t ms);
+  // The program waits for a key: queries until one is in the buffer or the run ends.
+  Status WaitForKey(Machine& m);
+
+  uint64_t Now() const { return now_; }
+  uint32_t MillisecondsOfDay() const;
+  size_t CommandsDone() const { return next_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  Status Run(Machine& m, bool keyboardQuery);
+  void Record(const char* word, int line, const std::string& name);
+  uint64_t QuietDeadline() const;
+
+  std::vector<Command> commands_;
+  std::string shotFolder_;
+  uint32_t startMsOfDay_ = 12 * 3600 * 1000;
+  uint64_t now_ = 0;          // ms since the host started
+  uint64_t due_ = 0;          // the next command waits until then
+  uint64_t lastEffect_ = 0;   // when the last command took effect
+  size_t next_ = 0;
+  bool clickHeld_ = false;    // the current click command is down, its up is due
+  std::string error_;
+  std::FILE* timing_ = nullptr;
+};
+
+// The process's CPU time (user and system) in microseconds, as the timing file gives it.
+uint64_t ProcessCpuMicroseconds();
+
+}  // namespace plat::headless

@@ -1,0 +1,607 @@
+// The terminal host: shows the machine's text screen in the user's terminal and feeds it
+// the terminal's keys and mouse, blocking in poll() whenever the program has nothing to do.
+#include "platform/hosts/terminal/host_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/hosts/pacing.h"
+#include "platform/hosts/terminal/term_input.h"
+#include "platform/hosts/terminal/term_output.h"
+#include "platform/posix/clocks.h"
+#include "platform/posix/write_all.h"
+
+namespace plat {
+namespace {
+
+// What the terminal's description offers, read once per process (at the end of this
+// file, where <term.h> and its macros cannot reach the rest).
+struct TerminalCaps {
+  bool described = false;  // TERM names a terminfo entry
+  int colours = -1;
+  bool mouse = false;
+  std::string smcup, rmcup, smkx, rmkx;
+  std::vector<vt::KeySequence> keys;
+};
+const TerminalCaps& Caps();
+
+vt::ColourDepth DepthFromEnvironment() {
+  return vt::ChooseColourDepth(std::getenv("COLORTERM"), std::getenv("NO_COLOR"), Caps().colours);
+}
+
+int64_t MonotonicMs() { return MonotonicMicros() / 1000; }
+
+// ---------------------------------------------------------------------------
+// What the signal handlers may touch: fixed buffers and plain flags, set up in Open.
+
+constexpr size_t kModeStringCapacity = 512;
+struct ModeString {
+  char bytes[kModeStringCapacity];
+  size_t length = 0;
+  void Set(const std::string& s) {
+    length = std::min(s.size(), kModeStringCapacity);
+    std::memcpy(bytes, s.data(), length);
+  }
+};
+
+ModeString g_enter, g_restore;
+termios g_saved{}, g_raw{};
+volatile sig_atomic_t g_active = 0;        // the terminal is in our modes
+volatile sig_atomic_t g_childRunning = 0;  // RunProgram has handed the terminal over
+int g_wakeRead = -1, g_wakeWrite = -1;     // self-pipe: 'W' resized, 'C' continued
+const Machine* g_machine = nullptr;
+char g_staying[kStayingCapacity];
+
+// A terminal that is gone takes nothing more: there is nothing to restore it to.
+void WriteRaw(const char* bytes, size_t length) { plat::WriteAll(STDOUT_FILENO, bytes, length); }
+void WriteAll(const std::string& s) { WriteRaw(s.data(), s.size()); }
+
+void Wake(char why) {
+  if (g_wakeWrite >= 0) {
+    ssize_t unused = ::write(g_wakeWrite, &why, 1);
+    (void)unused;
+  }
+}
+
+// Leaves our modes: async-signal-safe.
+void LeaveModes() {
+  if (!g_active) return;
+  g_active = 0;
+  WriteRaw(g_restore.bytes, g_restore.length);
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+}
+
+void EnterModes() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_raw);
+  WriteRaw(g_enter.bytes, g_enter.length);
+  g_active = 1;
+}
+
+void OnWinch(int) {
+  const int e = errno;
+  Wake('W');
+  errno = e;
+}
+
+void OnCont(int) {
+  const int e = errno;
+  Wake('C');
+  errno = e;
+}
+
+void OnTstp(int);
+
+void InstallTstp() {
+  struct sigaction sa {};
+  sa.sa_handler = OnTstp;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// Ctrl-Z: the terminal goes back to the shell as it was, the process stops, and on its
+// continuation the modes come back and the screen is redrawn in full.
+void OnTstp(int) {
+  const int e = errno;
+  if (g_childRunning) {
+    errno = e;
+    return;  // the program that has the terminal handles its own Ctrl-Z
+  }
+  const bool wasActive = g_active;
+  LeaveModes();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  // Stopped until SIGCONT.
+  InstallTstp();
+  if (wasActive) EnterModes();
+  Wake('C');
+  errno = e;
+}
+
+std::string ModeOn(const char* modes, char onOff) {
+  std::string s;
+  for (const char* m = modes; *m;) {
+    const char* end = std::strchr(m, ',');
+    const size_t n = end ? static_cast<size_t>(end - m) : std::strlen(m);
+    s += "\x1b[?" + std::string(m, n) + onOff;
+    m += n + (end ? 1 : 0);
+  }
+  return s;
+}
+
+// The mouse modes, requested together: press/release, motion with a button, any motion,
+// SGR coordinates. Multiplexers that drop any-motion still pass the others.
+constexpr const char* kMouseModes = "1000,1002,1003,1006";
+constexpr const char* kMouseModesOff = "1006,1003,1002,1000";
+
+// Everything a frame is made of, so that an unchanged screen costs a comparison and no
+// composing.
+struct FrameSource {
+  std::array<uint8_t, 4000> text{};
+  std::array<std::array<uint8_t, 3>, 16> colours{};
+  int pointer = -1;
+  uint16_t cursorShape = 0;
+  uint8_t cursorColumn = 0, cursorRow = 0;
+  bool blinkOn = false;
+  friend bool operator==(const FrameSource&, const FrameSource&) = default;
+};
+
+FrameSource SourceOf(const Machine& m, bool blinkOn) {
+  FrameSource s;
+  s.text = m.text;
+  for (uint8_t c = 0; c < 16; ++c) s.colours[c] = TextColourRgb(m, c);
+  s.pointer = TextPointerCell(m);
+  s.cursorShape = m.cursorShape;
+  s.cursorColumn = m.console.cx;
+  s.cursorRow = m.console.cy;
+  s.blinkOn = blinkOn;
+  return s;
+}
+
+class TerminalHost final : public Host {
+ public:
+  const char* Name() const override { return "terminal"; }
+  bool Start(Machine& m, std::string* why) override;
+  bool Open(Machine& m, std::string* why) override;
+  void Query(Machine& m, QueryKind kind) override;
+  void WaitForKey(Machine& m) override;
+  void Delay(Machine& m, uint32_t milliseconds) override;
+  uint32_t MillisecondsOfDay(Machine& m) override;
+  int RunProgram(Machine& m, const std::string& path, const std::string& commandLine) override;
+  void Bell(Machine& m) override;
+  void Close(Machine& m) override;
+  void EmergencyRestore() override;
+
+ private:
+  // Reads what the terminal sent and hands it to the model; answers whether the model
+  // changed (a key, a button, the pointer's cell).
+  bool TakeInput(Machine& m);
+  bool Apply(Machine& m, const std::vector<vt::InputEvent>& events);
+  // Blocks until untilMs or, with stopOnInput, until input changed the model; keeps the
+  // screen up to date meanwhile (resizes, blinking).
+  void Wait(Machine& m, int64_t untilMs, bool stopOnInput);
+  void Present(Machine& m);
+  void HandleWake(Machine& m);
+  void Resized();
+  void ShowNotice();
+  int64_t NextDue(int64_t nowMs) const;
+
+  bool open_ = false;
+  vt::ColourDepth depth_ = vt::ColourDepth::kAnsi16;
+  vt::InputDecoder decoder_;
+  vt::Frame shown_;
+  FrameSource shownSource_;
+  bool shownValid_ = false;
+  bool hasBlink_ = false;
+  int rows_ = 0, columns_ = 0;
+  bool tooSmall_ = false;
+  int idleRun_ = 0;
+  int64_t idleSinceMs_ = 0;
+  int64_t lastInputCheck_ = 0;
+  struct sigaction oldWinch_ {
+  }, oldCont_{}, oldTstp_{};
+};
+
+bool TerminalHost::Start(Machine& m, std::string*) {
+  // Before the program asks the BIOS for its display or resets the mouse driver: a
+  // terminal without colours is a monochrome adapter, one without mouse reports a PC
+  // without a mouse driver. The machine's own settings (QV_DISPLAY, QV_MOUSE) still count.
+  if (TerminalWantsMonochrome()) m.settings.monoDisplay = true;
+  if (!TerminalHasMouse()) {
+    m.settings.mouse = false;
+    m.mouse.installed = false;
+  }
+  return true;
+}
+
+bool TerminalHost::Open(Machine& m, std::string* why) {
+  if (open_) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *why = "standard input and output must be a terminal";
+    return false;
+  }
+  if (tcgetattr(STDIN_FILENO, &g_saved) != 0) {
+    *why = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    return false;
+  }
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    *why = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  g_wakeRead = fds[0];
+  g_wakeWrite = fds[1];
+
+  const TerminalCaps& caps = Caps();
+  depth_ = DepthFromEnvironment();
+  int escDelay = vt::InputDecoder::kDefaultEscapeDelayMs;
+  if (const char* e = std::getenv("ESCDELAY"); e && *e) {
+    char* end = nullptr;
+    const long v = std::strtol(e, &end, 10);
+    if (end && *end == '\0' && v >= 0 && v <= 10000) escDelay = static_cast<int>(v);
+  }
+  decoder_ = vt::InputDecoder(caps.keys, escDelay);
+  vt::PrepareGlyphs();
+  g_machine = &m;
+
+  // The alternate screen keeps the user's screen for afterwards; a terminal without one
+  // (the Linux console) is cleared instead, on the way in and on the way out.
+  const bool mouse = caps.mouse && m.mouse.installed;
+  std::string enter, restore;
+  const std::string altOn = caps.described ? caps.smcup : "\x1b[?1049h";
+  const std::string altOff = caps.described ? caps.rmcup : "\x1b[?1049l";
+  enter += altOn;
+  enter += caps.smkx;
+  enter += "\x1b[?7l\x1b[?25l";  // no autowrap: the bottom-right cell never scrolls
+  if (mouse) enter += ModeOn(kMouseModes, 'h');
+  enter += "\x1b[0m\x1b[H\x1b[2J";
+  if (mouse) restore += ModeOn(kMouseModesOff, 'l');
+  restore += "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h";
+  restore += caps.rmkx;
+  restore += altOff.empty() ? std::string("\x1b[H\x1b[2J") : altOff;
+  g_enter.Set(enter);
+  g_restore.Set(restore);
+
+  g_raw = g_saved;
+  // Bytes as typed: no echo, no line editing, no flow control or CR mapping. Signals
+  // stay: Ctrl-C interrupts (the boot code restores the terminal), Ctrl-Z suspends.
+  g_raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+  g_raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  g_raw.c_cc[VMIN] = 0;
+  g_raw.c_cc[VTIME] = 0;
+
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sa.sa_handler = OnWinch;
+  sigaction(SIGWINCH, &sa, &oldWinch_);
+  sa.sa_handler = OnCont;
+  sigaction(SIGCONT, &sa, &oldCont_);
+  sigaction(SIGTSTP, nullptr, &oldTstp_);
+  InstallTstp();
+
+  EnterModes();
+  open_ = true;
+  shownValid_ = false;
+  Resized();
+  lastInputCheck_ = MonotonicMicros();
+  return true;
+}
+
+void TerminalHost::Close(Machine& m) {
+  if (!open_) return;
+  open_ = false;
+  LeaveModes();
+  sigaction(SIGWINCH, &oldWinch_, nullptr);
+  sigaction(SIGCONT, &oldCont_, nullptr);
+  sigaction(SIGTSTP, &oldTstp_, nullptr);
+  // What the text screen last showed stays on the normal screen, as DOS left it.
+  if (m.mode == VideoMode::kText) WriteAll(ScreenThatStays(m));
+  g_machine = nullptr;
+}
+
+void TerminalHost::EmergencyRestore() {
+  if (!g_active) return;
+  LeaveModes();
+  const Machine* m = g_machine;
+  if (m && m->mode == VideoMode::kText) {
+    const size_t n = ScreenThatStaysInto(*m, g_staying, sizeof g_staying);
+    WriteRaw(g_staying, n);
+  }
+}
+
+bool TerminalHost::Apply(Machine& m, const std::vector<vt::InputEvent>& events) {
+  bool changed = false;
+  for (const vt::InputEvent& e : events) {
+    if (e.kind == vt::InputEvent::Kind::kKey) {
+      changed = true;
+      if (!PushKey(m, e.key)) Bell(m);  // the BIOS buffer is full: the PC beeps
+      continue;
+    }
+    if (!m.mouse.installed) continue;
+    MouseDriver& d = m.mouse;
+    const uint16_t oldX = d.x, oldY = d.y;
+    MouseSetPosition(m, (e.column - 1) * 8, (e.row - 1) * 8);
+    if (d.x != oldX || d.y != oldY || e.buttons != d.buttons) changed = true;
+    d.buttons = e.buttons;
+  }
+  return changed;
+}
+
+bool TerminalHost::TakeInput(Machine& m) {
+  std::vector<vt::InputEvent> events;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), MonotonicMs(), &events);
+    if (static_cast<size_t>(n) < sizeof buffer) break;
+  }
+  decoder_.Expire(MonotonicMs(), &events);
+  lastInputCheck_ = MonotonicMicros();
+  return Apply(m, events);
+}
+
+int64_t TerminalHost::NextDue(int64_t nowMs) const {
+  int64_t due = nowMs + pacing::kTerminalIdleBlockCapMs;
+  // The clock's next second: the reader's clock and its blinking separator.
+  due = std::min<int64_t>(due, nowMs + 1000 - RealTimeNanosIntoSecond() / 1000000 + 1);
+  if (hasBlink_) due = std::min(due, pacing::NextBlinkTurnMs(nowMs));
+  const int64_t escape = decoder_.Deadline();
+  if (escape >= 0) due = std::min(due, escape);
+  return due;
+}
+
+void TerminalHost::Query(Machine& m, QueryKind) {
+  const int64_t nowUs = MonotonicMicros();
+  const int64_t nowMs = nowUs / 1000;
+  if (!open_) {
+    // Before the first mode set there is no screen of ours, only the idle rule.
+    pacing::IdleBeforeOpen(&idleRun_);
+    return;
+  }
+  const int64_t escape = decoder_.Deadline();
+  if (nowUs - lastInputCheck_ >= pacing::kInputCheckUs || (escape >= 0 && nowMs >= escape)) {
+    if (TakeInput(m)) {
+      idleRun_ = 0;
+      return;
+    }
+  }
+  if (idleRun_++ == 0) idleSinceMs_ = nowMs;
+  if (idleRun_ < pacing::kIdleQueries && nowMs - idleSinceMs_ < pacing::kIdleRunUs / 1000) return;
+  // The program is waiting for something: show its screen and sleep until input comes
+  // or something is due.
+  idleRun_ = 0;
+  Present(m);
+  Wait(m, NextDue(nowMs), true);
+}
+
+void TerminalHost::WaitForKey(Machine& m) {
+  if (!open_) {
+    ::poll(nullptr, 0, 10);
+    return;
+  }
+  idleRun_ = 0;
+  while (m.keys.empty()) {
+    Present(m);
+    Wait(m, NextDue(MonotonicMs()), true);
+  }
+}
+
+void TerminalHost::Delay(Machine& m, uint32_t milliseconds) {
+  const int64_t until = MonotonicMs() + milliseconds;
+  if (!open_) {
+    SleepMilliseconds(milliseconds);
+    return;
+  }
+  idleRun_ = 0;
+  Present(m);
+  Wait(m, until, false);
+}
+
+void TerminalHost::Wait(Machine& m, int64_t untilMs, bool stopOnInput) {
+  for (;;) {
+    const int64_t now = MonotonicMs();
+    if (now >= untilMs) return;
+    int64_t wake = untilMs;
+    if (hasBlink_) wake = std::min(wake, pacing::NextBlinkTurnMs(now));
+    const int64_t escape = decoder_.Deadline();
+    if (escape >= 0) wake = std::min(wake, escape);
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wakeRead, POLLIN, 0}};
+    const int timeout = static_cast<int>(std::clamp<int64_t>(wake - now, 0, 1000));
+    const int ready = ::poll(fds, 2, timeout);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready > 0 && (fds[1].revents & POLLIN)) HandleWake(m);
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      // The terminal went away: end the run as its hangup does, and should the hangup
+      // not end the process, end it here rather than poll a dead terminal for ever.
+      raise(SIGHUP);
+      EndRun(128 + SIGHUP, "");
+    }
+    const bool changed = TakeInput(m);
+    if (changed && stopOnInput) return;
+    // Blinking cells, a pointer that moved during a delay: the screen follows.
+    Present(m);
+  }
+}
+
+void TerminalHost::HandleWake(Machine& m) {
+  char why[64];
+  bool resized = false, continued = false;
+  ssize_t n;
+  while ((n = ::read(g_wakeRead, why, sizeof why)) > 0)
+    for (ssize_t i = 0; i < n; ++i) {
+      resized |= why[i] == 'W';
+      continued |= why[i] == 'C';
+    }
+  if (continued && !g_childRunning) {
+    // Back from a stop (the shell may have changed the modes): take them again.
+    EnterModes();
+    resized = true;
+  }
+  if (resized) {
+    Resized();
+    Present(m);
+  }
+}
+
+void TerminalHost::Resized() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    rows_ = ws.ws_row;
+    columns_ = ws.ws_col;
+  } else {
+    rows_ = vt::kRows;
+    columns_ = vt::kColumns;
+  }
+  tooSmall_ = columns_ < vt::kColumns || rows_ < vt::kRows;
+  // The screen sits at the top-left; whatever lies beyond it is cleared once here.
+  WriteAll("\x1b[0m\x1b[H\x1b[2J");
+  shownValid_ = false;
+  if (tooSmall_) ShowNotice();
+}
+
+void TerminalHost::ShowNotice() {
+  const std::string text = "This window is " + std::to_string(columns_) + " x " + std::to_string(rows_) +
+                           ". Please make it at least 80 x 25 characters.";
+  // Word-wrapped to the window, from its top-left.
+  std::string out = "\x1b[?25l\x1b[0m";
+  int row = 1;
+  size_t at = 0;
+  const size_t width = static_cast<size_t>(std::max(columns_, 1));
+  while (at < text.size() && row <= rows_) {
+    size_t end = std::min(text.size(), at + width);
+    if (end < text.size()) {
+      const size_t space = text.rfind(' ', end);
+      if (space != std::string::npos && space > at) end = space;
+    }
+    out += "\x1b[" + std::to_string(row) + ";1H" + text.substr(at, end - at);
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
+    ++row;
+  }
+  WriteAll(out);
+}
+
+void TerminalHost::Present(Machine& m) {
+  if (!open_ || !g_active || tooSmall_ || m.mode != VideoMode::kText) return;
+  // The blink phase matters only while something blinks (a cell that starts to blink
+  // shows first in the visible phase).
+  const bool blinkOn = !hasBlink_ || pacing::BlinkOn(MonotonicMs());
+  FrameSource source = SourceOf(m, blinkOn);
+  if (shownValid_ && source == shownSource_) return;
+  const vt::Frame next = vt::ComposeFrame(m, blinkOn, &hasBlink_);
+  const std::string bytes = vt::RenderFrame(shownValid_ ? &shown_ : nullptr, next, depth_);
+  if (!bytes.empty()) WriteAll(bytes);
+  shown_ = next;
+  shownSource_ = std::move(source);
+  shownValid_ = true;
+}
+
+uint32_t TerminalHost::MillisecondsOfDay(Machine&) { return SystemMillisecondsOfDay(); }
+
+int TerminalHost::RunProgram(Machine& m, const std::string& path, const std::string& commandLine) {
+  if (!open_) return RunProgramDirect(path, commandLine, false);
+  // The terminal goes to the program as the user knows it: normal screen, cursor, line
+  // editing; everything comes back afterwards and the screen is drawn anew.
+  LeaveModes();
+  g_childRunning = 1;
+  const int result = RunProgramDirect(path, commandLine, false);
+  g_childRunning = 0;
+  EnterModes();
+  Resized();
+  idleRun_ = 0;
+  (void)m;
+  return result;
+}
+
+void TerminalHost::Bell(Machine&) {
+  if (open_ && g_active) WriteAll("\a");
+}
+
+}  // namespace
+
+Host* MakeTerminalHost() {
+  static TerminalHost host;
+  return &host;
+}
+
+bool TerminalWantsMonochrome() { return DepthFromEnvironment() == vt::ColourDepth::kMono; }
+
+bool TerminalHasMouse() { return Caps().mouse; }
+
+}  // namespace plat
+
+// ---------------------------------------------------------------------------
+// terminfo. <term.h> defines every capability name as a macro (lines, columns, buttons,
+// ...), so it comes last, after every use of such names above.
+#include <term.h>
+
+namespace plat {
+namespace {
+
+std::string Capability(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return s;
+}
+
+const TerminalCaps& Caps() {
+  static const TerminalCaps caps = [] {
+    TerminalCaps c;
+    const char* name = std::getenv("TERM");
+    int error = 0;
+    if (name == nullptr || *name == '\0' ||
+        setupterm(name, isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1, &error) != 0)
+      return c;
+    c.described = true;
+    c.colours = tigetnum("colors");
+    // A description that says nothing of the mouse belongs to a terminal without one.
+    c.mouse = !Capability("kmous").empty() && std::strcmp(name, "dumb") != 0;
+    c.smcup = Capability("smcup");
+    c.rmcup = Capability("rmcup");
+    c.smkx = Capability("smkx");
+    c.rmkx = Capability("rmkx");
+    struct Named {
+      const char* cap;
+      BiosKey key;
+    };
+    constexpr Named kKeys[] = {
+        {"kcuu1", vt::keys::kUp},    {"kcud1", vt::keys::kDown}, {"kcub1", vt::keys::kLeft},
+        {"kcuf1", vt::keys::kRight}, {"khome", vt::keys::kHome}, {"kend", vt::keys::kEnd},
+        {"kpp", vt::keys::kPgUp},    {"knp", vt::keys::kPgDn},   {"kf1", vt::keys::kF1},
+        {"kf2", vt::keys::kF2},      {"kf10", vt::keys::kF10},   {"kich1", vt::keys::kIns},
+        {"kdch1", vt::keys::kDel},
+    };
+    for (const Named& k : kKeys) {
+      std::string bytes = Capability(k.cap);
+      if (!bytes.empty()) c.keys.push_back({std::move(bytes), k.key});
+    }
+    del_curterm(cur_term);
+    return c;
+  }();
+  return caps;
+}
+
+}  // namespace
+}  // namespace plat

@@ -1,0 +1,27 @@
+// The BIOS keyboard: its buffer of 15 keys, the two bytes of an extended key, and the
+// keys of a US layout that typed characters come from.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bios_keys.h"
+
+namespace plat {
+
+struct Machine;
+
+// Key as the BIOS buffer holds it: ASCII code and scan code.
+using BiosKey = bios::Key;
+
+// PushKey answers false when the buffer is full.
+bool PushKey(Machine& m, BiosKey key);
+bool KeyWaiting(const Machine& m);  // a key in the buffer or the second byte of one read
+int TakeKeyByte(Machine& m);        // next ReadKey byte, -1 when there is none
+
+// The key for a code-page byte typed as a character: ASCII with the scan code of its key
+// on a US layout (both characters of a key share its code), other printable bytes with
+// scan code 0 (the accented letters, typed with Alt and the keypad). Answers
+// false for bytes that are no printable character (C0 controls, DEL).
+bool KeyForCharacter(uint8_t byte, BiosKey* key);
+
+}  // namespace plat

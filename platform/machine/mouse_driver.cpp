@@ -1,0 +1,61 @@
+// The mouse driver's functions: reset, show and hide, position and range.
+#include "platform/machine/mouse_driver.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/machine/machine.h"
+
+namespace plat {
+
+uint16_t MouseReset(Machine& m) {
+  if (!m.mouse.installed) return 0;
+  MouseDriver& d = m.mouse;
+  d.visibility = -1;
+  d.minX = 0;
+  d.maxX = 639;
+  d.minY = 0;
+  if (m.mode == VideoMode::kGraphics) {
+    d.maxY = 479;
+    d.x = 320;
+    d.y = 240;
+  } else {
+    d.maxY = 199;
+    d.x = 320;
+    d.y = 96;
+  }
+  return 0xFFFF;
+}
+
+void MouseShow(Machine& m) {
+  if (m.mouse.installed && m.mouse.visibility < 0) ++m.mouse.visibility;
+}
+
+void MouseHide(Machine& m) {
+  if (m.mouse.installed) --m.mouse.visibility;
+}
+
+void MouseSetPosition(Machine& m, int x, int y) {
+  MouseDriver& d = m.mouse;
+  d.x = static_cast<uint16_t>(std::clamp<int>(x, d.minX, d.maxX));
+  d.y = static_cast<uint16_t>(std::clamp<int>(y, d.minY, d.maxY));
+}
+
+void MouseSetHorizontalRange(Machine& m, uint16_t minimum, uint16_t maximum) {
+  if (!m.mouse.installed) return;
+  if (minimum > maximum) std::swap(minimum, maximum);
+  m.mouse.minX = minimum;
+  m.mouse.maxX = maximum;
+  MouseSetPosition(m, m.mouse.x, m.mouse.y);
+}
+
+void MouseSetVerticalRange(Machine& m, uint16_t minimum, uint16_t maximum) {
+  if (!m.mouse.installed) return;
+  if (minimum > maximum) std::swap(minimum, maximum);
+  m.mouse.minY = minimum;
+  m.mouse.maxY = maximum;
+  MouseSetPosition(m, m.mouse.x, m.mouse.y);
+}
+bool MouseVisible(const Machine& m) { return m.mouse.installed && m.mouse.visibility == 0; }
+
+}  // namespace plat

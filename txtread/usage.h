@@ -1,0 +1,40 @@
+// What txtread --help prints: its usage, the files it reads and saves, its keys and exit codes.
+#pragma once
+
+namespace cfg {
+
+inline constexpr char kUsageText[] =
+    "Usage: txtread [MONO]\n"
+    "       txtread --help | --version\n"
+    "\n"
+    "The text-mode reader of ZORBIKAN issue 10, the Hungarian disk magazine:\n"
+    "an 80 x 25 screen in the terminal, in colour or in monochrome.\n"
+    "\n"
+    "It reads the issue from the current folder:\n"
+    "  qv#10.txt   the packed texts\n"
+    "and saves there: articles as qv10cikk.NNN, the help text as qv10cikk.hlp.\n"
+    "\n"
+    "Arguments:\n"
+    "  MONO        monochrome: MONO anywhere in the first or second argument,\n"
+    "              in any letter case (also chosen by a monochrome display)\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "Keys:\n"
+    "  Arrows, Home, End, PgUp, PgDn   move in a list, turn pages\n"
+    "  Enter       open the entry (or save it, with the save button on)\n"
+    "  Esc         back; in the main menu, quit\n"
+    "  F1 help     F2 save button on/off     F10 DOS shell (COMSPEC, else SHELL)\n"
+    "The mouse: hover and click entries and menu items, click the buttons (a\n"
+    "click counts on release; the right button gives Home/End on the page\n"
+    "buttons); the pointer in the top-right corner starts the screensaver.\n"
+    "\n"
+    "QV_HOST=headless runs it without a screen, driven by a script (QV_SCRIPT);\n"
+    "see docs/HEADLESS.md and the manual page for QV_HOST and the QV_* settings.\n"
+    "\n"
+    "Exit codes: 0 after quitting or a start-up report; 100 short read, 101 short\n"
+    "write, other I/O errors their errno; 2 a bad QV_* setting or script; 69 no\n"
+    "terminal; 97 a headless script ran out; 128 + n ended by signal n.\n";
+
+}  // namespace cfg
