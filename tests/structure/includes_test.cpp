@@ -35,8 +35,8 @@ TEST(LogicIncludes, WhichHeadersTheLogicMayInclude) {
       {"platform/dos.h", true},       {"platform/bios_keys.h", true}, {"core/reader.h", true},
       {"archive/archive.h", true},    {"fonts/font.h", true},         {"gfxread/reader_config.h", true},
       {"txtread/reader_config.h", true},
-      {"platform/host.h", false},     {"platform/machine.h", false},  {"platform/host_sdl.h", false},
-      {"platform/codepage.h", false}, {"platform/forbidden.h", false}, {"tools/packer.h", false},
+      {"platform/hosts/host.h", false}, {"platform/machine/machine.h", false}, {"platform/hosts/sdl/host_sdl.h", false},
+      {"platform/codepage.h", false}, {"platform/forbidden.h", false}, {"tools/packer/packer.h", false},
       {"tests/support/run_program.h", false}, {"gfxread/main.cpp", false}, {"txtread/main.h", false},
   };
   for (const Case& c : cases) EXPECT_EQ(structure::IncludeViolation(c.header).empty(), c.allowed) << c.header;
@@ -51,8 +51,8 @@ TEST(LogicIncludes, QuotedIncludesResolveAsTheCompilerFindsThem) {
   };
   const Case cases[] = {
       {"core/pager.cpp", "platform/dos.h", "platform/dos.h"},          // from the source folder
-      {"platform/dos.cpp", "machine.h", "platform/machine.h"},         // next to the file
-      {"core/pager.cpp", "../platform/host.h", "platform/host.h"},      // up and over
+      {"platform/dos.cpp", "codepage.h", "platform/codepage.h"},       // next to the file
+      {"core/pager.cpp", "../platform/hosts/host.h", "platform/hosts/host.h"},  // up and over
       {"input/mouse.cpp", "reader_config.h", "gfxread/reader_config.h"},  // a program's constants
       {"core/pager.cpp", "no_such_header.h", "no_such_header.h"},      // as written
   };
