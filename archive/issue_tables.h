@@ -6,7 +6,9 @@
 
 #include "archive/chunk_directory.h"
 
-// Chunks 1 .. 3 are the start screens, chunk 8 is not used.
+// Chunks 1 .. 3 are the start screens (txtread shows them), chunk 8 is not used.
+constexpr uint16_t kFirstStartScreenChunk = 1;
+constexpr uint16_t kLastStartScreenChunk = 3;
 constexpr uint16_t kMainMenuChunk = 4;
 constexpr uint16_t kPictureNoticeTextChunk = 5;  // txtread pages it in place of a picture
 constexpr uint16_t kFarewellScreenChunk = 6;

@@ -2,10 +2,7 @@
 # the sample issue under share/ for reading from a folder of one's own.
 include(GNUInstallDirs)
 
-install(TARGETS gfxread txtread RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET qvtool)
-  install(TARGETS qvtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS gfxread txtread qvtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Every page in docs/man (the readers' and the tool's); a page added later is picked up by
 # the next build.

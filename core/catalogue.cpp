@@ -4,12 +4,12 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "archive/issue_tables.h"
 #include "core/reader.h"
 #include "presentation/presentation.h"
 
 namespace {
 
-constexpr uint16_t kFirstMenuChunk = 10;  // section s's menu is chunk s + 9
 constexpr int kTitleChars = 30;
 constexpr uint8_t kKindDigit = 30;  // index of the kind digit in a menu line
 
@@ -57,7 +57,7 @@ void BuildCatalogues() {
   uint16_t articleCounter = 0;
   uint8_t pictureCounter = 0;
   for (uint8_t s = 1; s <= kSectionCount; ++s) {
-    LoadChunk(static_cast<uint16_t>(s + kFirstMenuChunk - 1));
+    LoadChunk(ChunkOfSectionMenu(s));
     menuReadPosition = 0;
     uint8_t ordinal = 0;
     const uint16_t count = EntryCountOf(s);

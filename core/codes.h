@@ -1,5 +1,5 @@
-// Pointer zone codes and chunk numbers that the core's modes share (the keys are those
-// of platform/bios_keys.h).
+// Pointer zone codes that the core's modes share (the keys are those of
+// platform/bios_keys.h, the chunks those of archive/issue_tables.h).
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,6 @@ namespace codes {
 // Zones of the pointer (list slots are 1 .. P; the quit zone is the program's own).
 constexpr uint8_t kZoneSave = 44, kZoneHelp = 59, kZoneBack = 72, kZonePrevious = 73;
 constexpr uint8_t kZoneNext = 81, kZoneCorner = 101;
-
-// Chunks of the archive.
-constexpr uint16_t kMenuChunk = 4;
-constexpr uint16_t kPictureNoticeChunk = 5;
-constexpr uint16_t kHelpChunk = 9;
-constexpr uint16_t kArticleChunkBase = 19;  // article k is chunk k + 19
 
 // Picture 20 of the picture file is the graphical reader's whole screen.
 constexpr uint8_t kBackgroundPicture = 20;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "archive/archive.h"
+#include "archive/issue_tables.h"
 #include "core/codes.h"
 #include "core/reader.h"
 #include "core/screen_updates.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-using codes::kMenuChunk;
 constexpr uint8_t kExitItem = 11;
 
 constexpr MenuRules kRules{cfg::kMenuLastItemOfPage1, cfg::kMenuFirstItemOfPage2, cfg::kMenuPreviousCursorStart,
@@ -119,7 +119,7 @@ void RunMainMenu() {
   Reader.cursor = Reader.currentSection;
   Reader.textPageShown = 0;
   Reader.textPage = Reader.menuReturnPage;
-  LoadChunk(kMenuChunk);
+  LoadChunk(kMainMenuChunk);
   BuildMainMenuItems();
   DrawBackButton(false);
   RunPager();
@@ -133,7 +133,7 @@ void RunMainMenu() {
 
 void BuildMainMenuItems() {
   MenuScan scan;
-  ScanMainMenuItems(TextLength(kMenuChunk), cfg::kMenuScanPageLine, &scan);
+  ScanMainMenuItems(TextLength(kMainMenuChunk), cfg::kMenuScanPageLine, &scan);
   ClearItems();
   MainMenuItem* items = Items();
   const uint32_t stored = scan.opened < kMainMenuItems ? scan.opened : kMainMenuItems;

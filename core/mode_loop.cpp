@@ -1,5 +1,6 @@
 // The loop over the reader's modes, and help with its return to where it was asked for.
 #include "archive/archive.h"
+#include "archive/issue_tables.h"
 #include "core/codes.h"
 #include "core/reader.h"
 #include "core/screen_updates.h"
@@ -39,7 +40,7 @@ void EnterHelp(HelpFrom from) {
 }
 
 void RunHelp() {
-  LoadChunk(codes::kHelpChunk);
+  LoadChunk(kHelpTextChunk);
   DrawHelpTitle();
   DrawBackButton(true);
   if constexpr (cfg::kGraphical) DrawHelpButton(false);

@@ -3,6 +3,7 @@
 // This file holds what both readers' pagers share; each program's loop, page drawing and
 // pointer reading are in core/pager_gfx.cpp and core/pager_txt.cpp.
 #include "archive/archive.h"
+#include "archive/issue_tables.h"
 #include "core/codes.h"
 #include "core/commands.h"
 #include "core/pager_steps.h"
@@ -51,13 +52,13 @@ void PreparePagerText() {
 }
 
 uint16_t PagerChunk() {
-  uint16_t chunk = kMenuChunk;
+  uint16_t chunk = kMainMenuChunk;
   if (Reader.mainMenuActive != 1) {
     const CatalogueEntry& e = EntryOf(Reader.currentSection, Reader.cursor);
-    chunk = static_cast<uint16_t>(e.number + kArticleChunkBase);
-    if (!cfg::kGraphical && Reader.helpActive == 0 && e.kind == 2) chunk = kPictureNoticeChunk;
+    chunk = ChunkOfArticle(e.number);
+    if (!cfg::kGraphical && Reader.helpActive == 0 && e.kind == 2) chunk = kPictureNoticeTextChunk;
   }
-  if (Reader.helpActive == 1) chunk = kHelpChunk;
+  if (Reader.helpActive == 1) chunk = kHelpTextChunk;
   return chunk;
 }
 

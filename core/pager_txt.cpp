@@ -1,6 +1,7 @@
 // The text-mode reader's pager: its loop with the clock, the drawing of a page through the
 // console window, and the pointer's clicks on the button bar and the menu items.
 #include "archive/archive.h"
+#include "archive/issue_tables.h"
 #include "core/codes.h"
 #include "core/commands.h"
 #include "core/pager_steps.h"
@@ -30,7 +31,7 @@ constexpr uint32_t kColourResetLines = 20;
 
 void RunPager() {
   StartPagerPage();
-  if (PagerChunk() == kPictureNoticeChunk) LoadChunk(kPictureNoticeChunk);
+  if (PagerChunk() == kPictureNoticeTextChunk) LoadChunk(kPictureNoticeTextChunk);
   PreparePagerText();
   ClearTextArea();
   textColour = cfg::kTextStartColour;

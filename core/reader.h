@@ -12,7 +12,6 @@
 #include "core/menu_rules.h"
 #include "core/reader_state.h"
 #include "reader_config.h"
-#include "services/startup.h"
 
 // ---------------------------------------------------------------------------
 // Chunk texts.

@@ -1,6 +1,7 @@
 // The section-list mode: its steps, key and pointer readers, command handler and derived
 // state.
 #include "archive/archive.h"
+#include "archive/issue_tables.h"
 #include "core/codes.h"
 #include "core/commands.h"
 #include "core/reader.h"
@@ -175,7 +176,7 @@ void OpenEntry() {
     Reader.sectionListActive = 0;
     const CatalogueEntry& e = EntryOf(Reader.currentSection, Reader.cursor);
     // The text-mode reader shows a picture entry as its notice, which the pager loads.
-    if (cfg::kGraphical || e.kind != 2) LoadChunk(static_cast<uint16_t>(e.number + kArticleChunkBase));
+    if (cfg::kGraphical || e.kind != 2) LoadChunk(ChunkOfArticle(e.number));
     ShowSelection();
     RunPager();
     if (Reader.helpActive == 1) {

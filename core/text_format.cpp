@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "archive/archive.h"
+#include "archive/issue_tables.h"
 #include "archive/numbers.h"
 #include "core/reader.h"
 #include "text/text_screen.h"
@@ -12,7 +13,6 @@ uint16_t menuReadPosition = 0;
 namespace {
 
 constexpr int kMenuLineRead = 31;  // title and kind digit; the CR LF after them is stepped over
-constexpr int kMenuLineBytes = 33;
 
 // The colour a colour byte selects, or -1 for markup without a colour (and for text).
 constexpr int MarkupColour(uint8_t b) {
@@ -42,7 +42,7 @@ std::string ReadMenuLine() {
   std::string line;
   line.reserve(kMenuLineRead);
   for (int i = 1; i <= kMenuLineRead; ++i) line.push_back(static_cast<char>(TextByte(menuReadPosition + i)));
-  menuReadPosition = static_cast<uint16_t>(menuReadPosition + kMenuLineBytes);
+  menuReadPosition = static_cast<uint16_t>(menuReadPosition + kSectionMenuLineBytes);
   return line;
 }
 

@@ -5,6 +5,7 @@
 #include "gfx/picture_store.h"
 #include "platform/dos.h"
 #include "reader_config.h"
+#include "services/startup.h"
 #include "usage.h"
 #if QV_WITH_SDL
 #include "platform/hosts/sdl/host_sdl.h"

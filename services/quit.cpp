@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kFarewellScreen = 6;
-constexpr uint16_t kFarewellText = 7;
 
 void BlankTextMemory(uint16_t segment) { std::memset(dos::TextMemory(segment), 0, dos::kTextMemorySize); }
 
@@ -43,13 +41,13 @@ void QuitReader() {
     dos::SetVideoMode(3);
     dos::SetCursorShape(0x2607);
     BlankTextMemory(dos::kColourSegment);
-    LoadChunk(kFarewellScreen);
-    PrintChunk(kFarewellScreen);
+    LoadChunk(kFarewellScreenChunk);
+    PrintChunk(kFarewellScreenChunk);
     FadeGrey();
     // The mode set clears the screen and brings back the default palette.
     dos::SetVideoMode(3);
-    LoadChunk(kFarewellText);
-    PrintChunk(kFarewellText);
+    LoadChunk(kFarewellTextChunk);
+    PrintChunk(kFarewellTextChunk);
     FreeTextBuffers();
     dos::HeapFree(MainMenuTable, kMainMenuTableBytes);
     MainMenuTable = nullptr;
@@ -57,8 +55,8 @@ void QuitReader() {
   } else {
     MouseHide();
     BlankTextMemory(VideoSegment);
-    LoadChunk(kFarewellScreen);
-    PrintChunk(kFarewellScreen);
+    LoadChunk(kFarewellScreenChunk);
+    PrintChunk(kFarewellScreenChunk);
     // A monochrome screen has no light grey to fade: the farewell waits for the user.
     if (ColourDisplay == 1) {
       FadeGrey();
@@ -66,8 +64,8 @@ void QuitReader() {
       WaitAnyInput();
     }
     dos::SetVideoMode(3);
-    LoadChunk(kFarewellText);
-    PrintChunk(kFarewellText);
+    LoadChunk(kFarewellTextChunk);
+    PrintChunk(kFarewellTextChunk);
     // The command prompt starts on a fresh line.
     dos::ConWrite("\r\n");
     FreeTextBuffers();

@@ -66,7 +66,7 @@ void WriteTextFile(const std::string& name, uint32_t length) {
 // chunk is read before the new file exists, so a failed read leaves nothing behind.
 // Answers the text's length.
 uint32_t SaveChunkOf(int32_t a, const std::string& name) {
-  const auto chunk = static_cast<uint16_t>(a + codes::kArticleChunkBase);
+  const auto chunk = ChunkOfArticle(a);
   LoadChunk(chunk);
   const uint32_t length = TextLength(chunk);
   WriteTextFile(name, length);

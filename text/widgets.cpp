@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "archive/archive.h"
+#include "archive/issue_tables.h"
 #include "archive/numbers.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
@@ -197,7 +198,7 @@ void ShowStartScreens() {
     uint8_t* memory = dos::TextMemory(VideoSegment);
     for (uint32_t at = 1; at < dos::kTextMemorySize; at += 2) memory[at] = 15;
   }
-  for (uint16_t chunk = 1; chunk <= 3; ++chunk) {
+  for (uint16_t chunk = kFirstStartScreenChunk; chunk <= kLastStartScreenChunk; ++chunk) {
     LoadChunk(chunk);
     screenImageChunk = chunk;
     CopyScreenImage();

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* kTarget = "fuzz_catalogue";
-constexpr uint16_t kFirstMenuChunk = 10;
 constexpr uint32_t kLineBytes = 33, kTitleChars = 30;
 
 std::string Entry(uint8_t s, uint16_t j) { return "section " + std::to_string(s) + " entry " + std::to_string(j); }
@@ -22,7 +21,7 @@ std::string Entry(uint8_t s, uint16_t j) { return "section " + std::to_string(s)
 // What the catalogue must hold for the text that LoadChunk really gave section s (a text that
 // does not pack into its chunk's room is cut there).
 void CheckSection(uint8_t s, uint16_t* articles, uint16_t* pictures) {
-  LoadChunk(static_cast<uint16_t>(s + kFirstMenuChunk - 1));
+  LoadChunk(ChunkOfSectionMenu(s));
   uint8_t ordinal = 0;
   for (uint16_t j = 1; j <= EntryCountOf(s); ++j) {
     const uint32_t line = (j - 1u) * kLineBytes;  // 0-based start of the entry's line
@@ -62,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::Machine& m = qvfuzz::BootReaderMachine();
   size_t at = 0;
   for (uint8_t s = 1; s <= kSectionCount; ++s) {
-    const uint16_t n = static_cast<uint16_t>(s + kFirstMenuChunk - 1);
+    const uint16_t n = ChunkOfSectionMenu(s);
     const size_t take = at < size ? std::min<size_t>(UnpackedSize[n], size - at) : 0;
     qvfuzz::PutChunk(n, {data + at, take});
     at += take;

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader.mainMenuActive = 1;
   BuildMainMenuItems();
 
-  const std::vector<ExpectedItem> expected = PairMarks(TextLength(codes::kMenuChunk));
+  const std::vector<ExpectedItem> expected = PairMarks(TextLength(kMainMenuChunk));
   for (uint16_t k = 1; k <= kMainMenuItems; ++k) {
     const MainMenuItem& item = MainMenuItemAt(k);
     if (k > expected.size()) {

@@ -89,15 +89,10 @@ std::vector<std::string> ManPages() {
 }
 
 TEST_F(Installed, PutsTheProgramsPagesAndSampleIssueInPlace) {
-  std::vector<std::string> programs = {"gfxread", "txtread"};
-  if (QV_HAVE_QVTOOL) programs.push_back("qvtool");
-  for (const auto& p : programs) EXPECT_TRUE(Executable(Bin() + "/" + p)) << p;
+  for (const char* p : {"gfxread", "txtread", "qvtool"}) EXPECT_TRUE(Executable(Bin() + "/" + p)) << p;
   const std::vector<std::string> pages = ManPages();
-  for (const char* page : {"gfxread.1", "txtread.1"})
+  for (const char* page : {"gfxread.1", "txtread.1", "qvtool.1"})
     EXPECT_NE(std::find(pages.begin(), pages.end(), page), pages.end()) << page << " is not installed";
-  if (QV_HAVE_QVTOOL && fs::exists(qvtest::SourceDir() + "/docs/man/qvtool.1")) {
-    EXPECT_NE(std::find(pages.begin(), pages.end(), "qvtool.1"), pages.end());
-  }
   for (const auto& page : pages)
     EXPECT_EQ(qvtest::ReadFile(Man() + "/" + page), qvtest::ReadFile(qvtest::SourceDir() + "/docs/man/" + page))
         << page;
