@@ -46,4 +46,28 @@ bool KeyForCharacter(uint8_t byte, BiosKey* key) {
   return true;
 }
 
+bool KeyWithCtrl(uint8_t c, BiosKey* key) {
+  if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+  if (c < 0x40 || c > 0x5F) return false;
+  *key = {static_cast<uint8_t>(c & 0x1F), kAsciiScan[c - 0x20]};
+  return true;
+}
+
+bool KeyWithAlt(uint8_t c, BiosKey* key) {
+  if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') {
+    *key = {0, kAsciiScan[c - 0x20]};
+    return true;
+  }
+  if (c >= '1' && c <= '9') {
+    *key = {0, static_cast<uint8_t>(0x78 + (c - '1'))};
+    return true;
+  }
+  if (c == '0') {
+    *key = {0, 0x81};
+    return true;
+  }
+  return false;
+}
+
 }  // namespace plat

@@ -24,4 +24,11 @@ int TakeKeyByte(Machine& m);        // next ReadKey byte, -1 when there is none
 // false for bytes that are no printable character (C0 controls, DEL).
 bool KeyForCharacter(uint8_t byte, BiosKey* key);
 
+// The key that Ctrl held with the key of character c makes (c from 40h to 5Fh, or a
+// lower-case letter): the control code c AND 1Fh with that key's scan code.
+bool KeyWithCtrl(uint8_t c, BiosKey* key);
+// The key that Alt held with the key of character c makes: a letter gives 0 with the
+// letter's scan code, the digits 1 .. 9 and 0 give 0 with scan codes 78h .. 81h.
+bool KeyWithAlt(uint8_t c, BiosKey* key);
+
 }  // namespace plat

@@ -17,16 +17,31 @@ constexpr size_t kMaxCsi = 64;
 constexpr size_t kMaxSs3 = 16;
 constexpr size_t kMaxSgrMouse = 32;
 
-// What the control bytes are on a PC keyboard (ASCII and scan code); scan 0 means the
-// byte is not a key of its own (NUL, and the bytes the line discipline keeps for signals
-// never arrive anyway).
-constexpr std::array<plat::BiosKey, 32> kControlKeys = {{
-    {0, 0},     {1, 0x1E},  {2, 0x30},  {3, 0x2E},  {4, 0x20},  {5, 0x12},  {6, 0x21},  {7, 0x22},
-    {8, 0x0E},  {9, 0x0F},  {13, 0x1C}, {11, 0x25}, {12, 0x26}, {13, 0x1C}, {14, 0x31}, {15, 0x18},
-    {16, 0x19}, {17, 0x10}, {18, 0x13}, {19, 0x1F}, {20, 0x14}, {21, 0x16}, {22, 0x2F}, {23, 0x11},
-    {24, 0x2D}, {25, 0x15}, {26, 0x2C}, {27, 0x01}, {28, 0x2B}, {29, 0x1B}, {30, 0x07}, {31, 0x0C},
-}};
-// Byte 0Ah (Ctrl+J, or Enter through a line discipline that maps CR) counts as Enter.
+// What a control byte from the terminal is on a PC keyboard. Backspace, Tab, Enter and Esc
+// arrive as their own bytes, and 0Ah (Ctrl+J, or Enter through a line discipline that maps
+// CR) counts as Enter; every other byte is Ctrl with the key of byte + 40h. NUL is no key
+// of its own (and the bytes the line discipline keeps for signals never arrive anyway).
+bool ControlByteKey(uint8_t b, plat::BiosKey* key) {
+  switch (b) {
+    case 0:
+      return false;
+    case bios::ascii::kBackspace:
+      *key = keys::kBackspace;
+      return true;
+    case bios::ascii::kTab:
+      *key = keys::kTab;
+      return true;
+    case 0x0A:
+    case bios::ascii::kEnter:
+      *key = keys::kEnter;
+      return true;
+    case bios::ascii::kEsc:
+      *key = keys::kEsc;
+      return true;
+    default:
+      return plat::KeyWithCtrl(static_cast<uint8_t>(b + 0x40), key);
+  }
+}
 
 // CSI <n> ~ keys.
 struct TildeKey {
@@ -92,23 +107,7 @@ std::vector<int> Parameters(std::string_view p) {
 }
 
 // Alt with a letter or digit, as the PC BIOS reports it: 0 and a scan code.
-bool AltKey(char c, plat::BiosKey* key) {
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  plat::BiosKey typed;
-  if (c >= 'A' && c <= 'Z' && plat::KeyForCharacter(static_cast<uint8_t>(c), &typed)) {
-    *key = {0, typed.scan};
-    return true;
-  }
-  if (c >= '1' && c <= '9') {
-    *key = {0, static_cast<uint8_t>(0x78 + (c - '1'))};
-    return true;
-  }
-  if (c == '0') {
-    *key = {0, 0x81};
-    return true;
-  }
-  return false;
-}
+bool AltKey(char c, plat::BiosKey* key) { return plat::KeyWithAlt(static_cast<uint8_t>(c), key); }
 
 }  // namespace
 
@@ -161,10 +160,9 @@ InputDecoder::Step InputDecoder::ParseOne(std::string_view p, bool final, size_t
   *consumed = 1;
   if (b == 0x7F) {
     PushKey(keys::kBackspace, out);
-  } else if (b == 0x0A) {
-    PushKey(keys::kEnter, out);
   } else if (b < 0x20) {
-    if (kControlKeys[b].scan != 0) PushKey(kControlKeys[b], out);
+    plat::BiosKey key;
+    if (ControlByteKey(b, &key)) PushKey(key, out);
   } else if (b < 0x80) {
     plat::BiosKey key;
     if (plat::KeyForCharacter(b, &key)) PushKey(key, out);

@@ -108,6 +108,9 @@ const std::vector<KeyCase>& KeyCases() {
       {"letters and digits", "aZ1", {{'a', 0x1E}, {'Z', 0x2C}, {'1', 0x02}}},
       {"punctuation", "?.", {{'?', 0x35}, {'.', 0x34}}},
       {"Ctrl-A", "\x01", {{1, 0x1E}}},
+      {"Ctrl-K Ctrl-Z", "\x0b\x1a", {{11, 0x25}, {26, 0x2C}}},
+      {"Ctrl with \\ ] ^ _", "\x1c\x1d\x1e\x1f", {{28, 0x2B}, {29, 0x1B}, {30, 0x07}, {31, 0x0C}}},
+      {"NUL is no key", std::string("\0", 1), {}},
       // UTF-8 through the code page: the letters are their bytes
       {"UTF-8 o double acute", "\xC5\x91", {{0x93, 0}}},
       {"UTF-8 A acute", "\xC3\x81", {{0x8F, 0}}},
@@ -119,6 +122,7 @@ const std::vector<KeyCase>& KeyCases() {
       {"Esc Esc", "\x1b\x1b", {K(keys::kEsc), K(keys::kEsc)}},
       {"Esc then CSI", "\x1b\x1b[A", {K(keys::kEsc), K(keys::kUp)}},
       {"Alt+x", "\x1bx", {{0, 0x2D}}},
+      {"Alt+X Alt+1 Alt+9 Alt+0", "\x1b" "X\x1b" "1\x1b" "9\x1b" "0", {{0, 0x2D}, {0, 0x78}, {0, 0x80}, {0, 0x81}}},
       // reports that are not keys
       {"focus in", "\x1b[I", {}},
       {"device attributes", "\x1b[?64;1;2c", {}},
