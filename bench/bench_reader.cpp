@@ -22,6 +22,7 @@
 #include "platform/hosts/host.h"
 #include "platform/machine/machine.h"
 #include "reader_config.h"
+#include "services/startup.h"
 
 #if QV_BENCH_GRAPHICAL
 #include "archive/unpack.h"
@@ -31,7 +32,6 @@
 #include "gfx/pictures.h"
 #else
 #include "input/mouse.h"
-#include "services/startup.h"
 #endif
 
 namespace {
