@@ -1269,6 +1269,7 @@ class Tmux {
 };
 
 TEST(Terminal, MainMenuAndFarewellInTmux) {
+  if (!QV_TERMINAL_HOST) GTEST_SKIP() << "this build has no terminal host (QV_WITH_TERMINAL=OFF)";
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux;
   const std::string inner = "cd \"" + IssueFolder() + "\" && env -u QV_HOST -u QV_SCRIPT -u NO_COLOR TERM=xterm-256color \"" +
