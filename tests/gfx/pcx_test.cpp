@@ -219,14 +219,73 @@ TEST_F(PcxExport, ANameThatIsNoPlainFileStopsWithTheOpenErrorAndIsLeftAlone) {
   struct stat st {};
   ASSERT_EQ(::stat(Path("qv10-013.pcx").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"qv#10.pic", "qv10-013.pcx"}));
+}
 
+// A link that someone else planted is not followed, however writable its target.
+TEST_F(PcxExport, SomeoneElsesLinkStopsWithEaccesAndIsLeftAlone) {
   qvtest::WriteFile(Path("target"), kOld);
   ASSERT_EQ(::symlink("target", Path("qv10-014.pcx").c_str()), 0);
+  if (::lchown(Path("qv10-014.pcx").c_str(), 65534, 65534) != 0) GTEST_SKIP() << "only root may give a link away";
   EXPECT_EXIT(SavePictureAsPcx(14), ::testing::ExitedWithCode(EACCES), "I/O error");
+  struct stat st {};
   ASSERT_EQ(::lstat(Path("qv10-014.pcx").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(qvtest::ReadFile(Path("target")), kOld);
-  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"qv#10.pic", "qv10-013.pcx", "qv10-014.pcx", "target"}));
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"qv#10.pic", "qv10-014.pcx", "target"}));
+}
+
+std::string LinkText(const std::string& path) {
+  char buffer[4096];
+  const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+  return n < 0 ? std::string() : std::string(buffer, static_cast<size_t>(n));
+}
+
+// A leftover under the old new-file name, or any other, is never opened, followed or
+// removed: here a link to another file, which the export once wrote through.
+TEST_F(PcxExport, LeftoversAreNeverFollowedNorRemoved) {
+  qvtest::WriteFile(Path("v"), "precious\n");
+  ASSERT_EQ(::symlink("v", Path(".qv10-013.pcx.tmp").c_str()), 0);
+  ASSERT_EQ(::mkdir(Path(".qv10-017.pcx.tmp").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(Path(".qv10-013.pcx.AAAAAA.tmp").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("nowhere", Path(".qv10-013.pcx.BBBBBB.tmp").c_str()), 0);
+  SavePictureAsPcx(13);
+  SavePictureAsPcx(17);
+  EXPECT_EQ(ReadBytes(Path("qv10-013.pcx")), ExpectedPicture13());
+  EXPECT_EQ(LinkText(Path("qv10-013.pcx")), "");
+  EXPECT_EQ(qvtest::ReadFile(Path("v")), "precious\n");
+  EXPECT_EQ(LinkText(Path(".qv10-013.pcx.tmp")), "v");
+  EXPECT_EQ(LinkText(Path(".qv10-013.pcx.BBBBBB.tmp")), "nowhere");
+  struct stat st {};
+  ASSERT_EQ(::lstat(Path(".qv10-013.pcx.AAAAAA.tmp").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::lstat(Path(".qv10-017.pcx.tmp").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"qv#10.pic", "qv10-013.pcx", "qv10-017.pcx", "v",
+                                                    ".qv10-013.pcx.tmp", ".qv10-017.pcx.tmp",
+                                                    ".qv10-013.pcx.AAAAAA.tmp", ".qv10-013.pcx.BBBBBB.tmp"}));
+}
+
+// The user's own link to a plain file elsewhere: the export lands in that file, written
+// beside it, which keeps its permission bits; the link stays a link.
+TEST_F(PcxExport, TheUsersOwnLinkIsExportedThrough) {
+  ASSERT_EQ(::mkdir(Path("sub").c_str(), 0755), 0);
+  qvtest::WriteFile(Path("sub/real"), kOld);
+  ASSERT_EQ(::chmod(Path("sub/real").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("sub/real", Path("qv10-013.pcx").c_str()), 0);
+  SavePictureAsPcx(13);
+  EXPECT_EQ(LinkText(Path("qv10-013.pcx")), "sub/real");
+  EXPECT_EQ(ReadBytes(Path("sub/real")), ExpectedPicture13());
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("sub/real").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"qv#10.pic", "qv10-013.pcx", "sub"}));
+  DIR* d = ::opendir(Path("sub").c_str());
+  ASSERT_NE(d, nullptr);
+  std::set<std::string> sub;
+  while (dirent* e = ::readdir(d)) sub.insert(e->d_name);
+  ::closedir(d);
+  EXPECT_EQ(sub, (std::set<std::string>{".", "..", "real"}));
 }
 
 TEST_F(PcxExport, AFileThatMayNotBeWrittenStopsWithEaccesAndIsLeftAlone) {

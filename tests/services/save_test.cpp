@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/chunk_directory.h"
 #include "tests/services/services_support.h"
@@ -30,6 +32,39 @@ bool IsFolder(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+// What a symbolic link names; "" when path is no link.
+std::string LinkText(const std::string& path) {
+  char buffer[4096];
+  const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+  return n < 0 ? std::string() : std::string(buffer, static_cast<size_t>(n));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  const std::string listing = svtest::FolderListing(dir);
+  std::vector<std::string> names;
+  size_t at = 0;
+  while (at < listing.size()) {
+    const size_t space = std::min(listing.find(' ', at), listing.size());
+    names.push_back(listing.substr(at, space - at));
+    at = space + 1;
+  }
+  return names;
+}
+
+// The permission bits of a file (not followed through a link); -1 when it is missing.
+int ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// A user id that is not the one running the tests, to own a planted link.
+constexpr uid_t kSomeoneElse = 65534;
+
+// Makes the link at path belong to someone else; false when this user may not (only
+// root may give a file away).
+bool GiveAway(const std::string& path) { return ::lchown(path.c_str(), kSomeoneElse, kSomeoneElse) == 0; }
 
 // The test issue itself is the reference: its chunk texts and an unpacking of its bytes
 // must agree before a saved file is compared with them.
@@ -67,8 +102,10 @@ TEST(TextSave, FromTheListWritesTheChunksAndKeepsSaveModeOn) {
   EXPECT_EQ(ReadFile(issue.In("qv10cikk.001")), svtest::UnpackFromArchive(20));
   EXPECT_EQ(ReadFile(issue.In("qv10cikk.002")), svtest::UnpackFromArchive(21));
   EXPECT_EQ(ReadFile(issue.In("victim")), "untouched");
-  // Nothing else is left in the folder: no new file under a name of its own.
-  EXPECT_EQ(svtest::FolderListing(issue.work), "qv#10.txt qv10cikk.001 qv10cikk.002 victim");
+  // Nothing else is left in the folder: no new file under a name of its own, and the
+  // leftover is neither followed nor removed.
+  EXPECT_EQ(svtest::FolderListing(issue.work), ".qv10cikk.001.tmp qv#10.txt qv10cikk.001 qv10cikk.002 victim");
+  EXPECT_EQ(LinkText(issue.In(".qv10cikk.001.tmp")), "victim");
   for (const char* shot : {"once", "twice", "next"}) {
     EXPECT_EQ(svtest::ShotAttribute(issue, shot, kSaveColumn, kSaveRow), kSaveOn) << shot;
   }
@@ -146,14 +183,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextSaveHeading,
                                            HeadingCase{"click_only", "", kSaveOn}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Everything under dir, for comparing a folder before and after a run: each entry with
+// its kind, a file with its bytes, a link with what it names, a folder with its contents.
+std::string Tree(const std::string& dir) {
+  std::string out;
+  for (const std::string& n : Names(dir)) {
+    const std::string path = dir + "/" + n;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    out += n;
+    if (S_ISLNK(st.st_mode)) {
+      out += " -> " + LinkText(path);
+    } else if (S_ISDIR(st.st_mode)) {
+      out += "/ {" + Tree(path) + "}";
+    } else if (S_ISREG(st.st_mode)) {
+      out += " = " + ReadFile(path);
+    } else {
+      out += " (other)";
+    }
+    out += "; ";
+  }
+  return out;
+}
+
 // A save that cannot be completed stops the reader with the error's number and leaves an
 // earlier file of the name as it was, and no new file beside it.
+enum class Runner { kAny, kNotRoot, kRoot };  // permission bits do not stop root; only root gives links away
+
 struct FailureCase {
   const char* name;
   void (*prepare)(const Issue&);
   std::map<std::string, std::string> env;
   int exitCode;
-  bool needsPermissions;  // permission bits do not stop root
+  Runner runner;
 };
 
 const std::string kOld = "an earlier copy of article 1\r\n";
@@ -172,33 +234,87 @@ void ReadOnlyFolder(const Issue& issue) {
 
 void FolderOfTheName(const Issue& issue) { ::mkdir(issue.In("qv10cikk.001").c_str(), 0777); }
 
+// A link planted by someone else in the folder, to a file that this user may write.
 void LinkOfTheName(const Issue& issue) {
   WriteFile(issue.In("target"), kOld);
   ::symlink("target", issue.In("qv10cikk.001").c_str());
+  GiveAway(issue.In("qv10cikk.001"));
+}
+
+void DanglingLink(const Issue& issue) { ::symlink("nowhere", issue.In("qv10cikk.001").c_str()); }
+
+void LinkToAFolder(const Issue& issue) {
+  ::mkdir(issue.In("sub").c_str(), 0777);
+  ::symlink("sub", issue.In("qv10cikk.001").c_str());
+}
+
+void ChainToADanglingLink(const Issue& issue) {
+  ::symlink("hop", issue.In("qv10cikk.001").c_str());
+  ::symlink("nowhere", issue.In("hop").c_str());
+}
+
+// The user's own link to a file in a folder of its own.
+void LinkIntoSub(const Issue& issue) {
+  ::mkdir(issue.In("sub").c_str(), 0777);
+  WriteFile(issue.In("sub/real"), kOld);
+  ::symlink("sub/real", issue.In("qv10cikk.001").c_str());
+}
+
+void LinkToAReadOnlyFile(const Issue& issue) {
+  LinkIntoSub(issue);
+  ::chmod(issue.In("sub/real").c_str(), 0444);
+}
+
+// The link's target may be written, but its folder takes no new file.
+void LinkIntoAReadOnlyFolder(const Issue& issue) {
+  LinkIntoSub(issue);
+  ::chmod(issue.In("sub").c_str(), 0555);
+}
+
+// Leftovers of every kind under names a new file could have had.
+void Leftovers(const Issue& issue) {
+  WriteFile(issue.In("victim"), "untouched");
+  ::mkdir(issue.In(".qv10cikk.001.tmp").c_str(), 0777);
+  ::symlink("victim", issue.In(".qv10cikk.001.AAAAAA.tmp").c_str());
+  ::symlink("nowhere", issue.In(".qv10cikk.001.BBBBBB.tmp").c_str());
+  ::mkfifo(issue.In(".qv10cikk.001.CCCCCC.tmp").c_str(), 0666);
+  WriteFile(issue.In(".qv10cikk.001.DDDDDD.tmp"), "an old new file");
+}
+
+void EarlierFileAndLeftovers(const Issue& issue) {
+  EarlierFile(issue);
+  Leftovers(issue);
+}
+
+bool Skip(Runner runner) {
+  return (runner == Runner::kNotRoot && ::geteuid() == 0) || (runner == Runner::kRoot && ::geteuid() != 0);
 }
 
 class TextSaveFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(TextSaveFailure, StopsWithTheErrorAndKeepsTheEarlierFile) {
   const FailureCase& c = GetParam();
-  if (c.needsPermissions && ::geteuid() == 0)
-    GTEST_SKIP() << "root may write whatever the permission bits say";
+  if (Skip(c.runner)) GTEST_SKIP() << "needs a run as " << (c.runner == Runner::kRoot ? "root" : "a user");
   const Issue issue = svtest::MakeIssue(std::string("txt-fail-") + c.name, false);
   c.prepare(issue);
   const std::string before = svtest::FolderListing(issue.work);
+  const std::string tree = Tree(issue.work);
   const auto r =
       svtest::RunReader(issue, "txtread", kTextToList + "key F2\nkey Enter\n" + Shot("after"), c.env);
   ::chmod(issue.work.c_str(), 0755);
+  ::chmod(issue.In("sub").c_str(), 0755);
   EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
   EXPECT_NE(r.err.find("I/O error " + std::to_string(c.exitCode)), std::string::npos) << r.err;
   // The screen that stays: the list, as the stop found it.
   EXPECT_NE(r.out.find("Elso rovat, 02. sor"), std::string::npos) << r.out;
   EXPECT_EQ(svtest::FolderListing(issue.work), before);
+  // Nothing changed anywhere: not the name, not where a link of it leads, no leftover.
+  EXPECT_EQ(Tree(issue.work), tree);
   if (IsFolder(issue.In("qv10cikk.001"))) {
     EXPECT_EQ(svtest::FolderListing(issue.In("qv10cikk.001")), "");
   } else if (before.find("qv10cikk.001") == std::string::npos) {
     EXPECT_FALSE(FileExists(issue.In("qv10cikk.001")));
-  } else {
+  } else if (LinkText(issue.In("qv10cikk.001")).empty()) {
     EXPECT_EQ(ReadFile(issue.In("qv10cikk.001")), kOld);
   }
 }
@@ -207,14 +323,132 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TextSaveFailure,
     ::testing::Values(
         // The disk fills after 1,000 of the 2,905 bytes: a short write.
-        FailureCase{"disk_full", EarlierFile, {{"QV_DISK_FREE", "1000"}}, 101, false},
-        FailureCase{"disk_full_no_earlier_file", [](const Issue&) {}, {{"QV_DISK_FREE", "2904"}}, 101, false},
-        FailureCase{"disk_without_room", EarlierFile, {{"QV_DISK_FREE", "0"}}, 101, false},
-        FailureCase{"name_is_a_folder", FolderOfTheName, {}, 21, false},
-        FailureCase{"name_is_a_link", LinkOfTheName, {}, 13, false},
-        FailureCase{"read_only_file", ReadOnlyFile, {}, 13, true},
-        FailureCase{"read_only_folder", ReadOnlyFolder, {}, 13, true}),
+        FailureCase{"disk_full", EarlierFile, {{"QV_DISK_FREE", "1000"}}, 101, Runner::kAny},
+        FailureCase{"disk_full_no_earlier_file", [](const Issue&) {}, {{"QV_DISK_FREE", "2904"}}, 101, Runner::kAny},
+        FailureCase{"disk_without_room", EarlierFile, {{"QV_DISK_FREE", "0"}}, 101, Runner::kAny},
+        FailureCase{"disk_full_beside_leftovers", EarlierFileAndLeftovers, {{"QV_DISK_FREE", "1000"}}, 101,
+                    Runner::kAny},
+        FailureCase{"disk_full_through_a_link", LinkIntoSub, {{"QV_DISK_FREE", "1000"}}, 101, Runner::kAny},
+        FailureCase{"name_is_a_folder", FolderOfTheName, {}, 21, Runner::kAny},
+        FailureCase{"name_is_someone_elses_link", LinkOfTheName, {}, 13, Runner::kRoot},
+        FailureCase{"name_is_a_dangling_link", DanglingLink, {}, 13, Runner::kAny},
+        FailureCase{"name_is_a_link_to_a_folder", LinkToAFolder, {}, 13, Runner::kAny},
+        FailureCase{"name_is_a_chain_to_a_dangling_link", ChainToADanglingLink, {}, 13, Runner::kAny},
+        FailureCase{"read_only_file", ReadOnlyFile, {}, 13, Runner::kNotRoot},
+        FailureCase{"read_only_folder", ReadOnlyFolder, {}, 13, Runner::kNotRoot},
+        FailureCase{"link_to_a_read_only_file", LinkToAReadOnlyFile, {}, 13, Runner::kNotRoot},
+        FailureCase{"link_into_a_read_only_folder", LinkIntoAReadOnlyFolder, {}, 13, Runner::kNotRoot}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The user's own link to a plain file is saved through: the text lands in the file it
+// leads to, written beside that file, and the link stays a link.
+struct ThroughCase {
+  const char* name;
+  void (*prepare)(const Issue&);
+  const char* target;  // where the text must land, in the reader's folder
+};
+
+void LinkBeside(const Issue& issue) {
+  WriteFile(issue.In("real"), kOld);
+  ::symlink("real", issue.In("qv10cikk.001").c_str());
+}
+
+void ChainIntoSub(const Issue& issue) {
+  LinkIntoSub(issue);
+  ::unlink(issue.In("qv10cikk.001").c_str());
+  ::symlink("sub/real", issue.In("hop").c_str());
+  ::symlink("hop", issue.In("qv10cikk.001").c_str());
+}
+
+void AbsoluteLinkIntoSub(const Issue& issue) {
+  LinkIntoSub(issue);
+  ::unlink(issue.In("qv10cikk.001").c_str());
+  ::symlink(issue.In("sub/real").c_str(), issue.In("qv10cikk.001").c_str());
+}
+
+class TextSaveThroughALink : public ::testing::TestWithParam<ThroughCase> {};
+
+TEST_P(TextSaveThroughALink, WritesTheFileItLeadsToAndKeepsTheLink) {
+  const ThroughCase& c = GetParam();
+  const Issue issue = svtest::MakeIssue(std::string("txt-through-") + c.name, false);
+  c.prepare(issue);
+  ASSERT_EQ(::chmod(issue.In(c.target).c_str(), 0640), 0);
+  const std::string link = LinkText(issue.In("qv10cikk.001"));
+  const std::string before = svtest::FolderListing(issue.work);
+  const std::string sub = svtest::FolderListing(issue.In("sub"));
+  const auto r = svtest::RunReader(issue, "txtread", kTextToList + "key F2\nkey Enter\n" + kTextQuitFromList);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(LinkText(issue.In("qv10cikk.001")), link);
+  EXPECT_EQ(ReadFile(issue.In(c.target)), svtest::UnpackFromArchive(20));
+  EXPECT_EQ(ModeOf(issue.In(c.target)), 0640);
+  // No new file is left in either folder.
+  EXPECT_EQ(svtest::FolderListing(issue.work), before);
+  EXPECT_EQ(svtest::FolderListing(issue.In("sub")), sub);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextSaveThroughALink,
+                         ::testing::Values(ThroughCase{"beside", LinkBeside, "real"},
+                                           ThroughCase{"into_a_folder", LinkIntoSub, "sub/real"},
+                                           ThroughCase{"absolute", AbsoluteLinkIntoSub, "sub/real"},
+                                           ThroughCase{"chain", ChainIntoSub, "sub/real"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Leftovers under any name a new file could have are never opened, followed or removed,
+// and do not stop the save.
+TEST(TextSave, LeftoversOfEveryKindAreLeftAloneAndDoNotStopTheSave) {
+  const Issue issue = svtest::MakeIssue("txt-leftovers", false);
+  Leftovers(issue);
+  const std::string tree = Tree(issue.work);
+  const auto r = svtest::RunReader(issue, "txtread", kTextToList + "key F2\nkey Enter\n" + kTextQuitFromList);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(issue.In("qv10cikk.001")), svtest::UnpackFromArchive(20));
+  ::unlink(issue.In("qv10cikk.001").c_str());
+  EXPECT_EQ(Tree(issue.work), tree);
+}
+
+// A new file gets 0666 less the umask; a file saved over keeps its permission bits.
+struct ModeCase {
+  int earlier;  // the earlier file's bits; -1: none
+  mode_t umask;
+  int expected;
+};
+
+class TextSaveMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(TextSaveMode, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirBits) {
+  const ModeCase& c = GetParam();
+  const Issue issue = svtest::MakeIssue("txt-mode-" + std::to_string(c.earlier) + "-" + std::to_string(c.umask), false);
+  if (c.earlier >= 0) {
+    EarlierFile(issue);
+    ASSERT_EQ(::chmod(issue.In("qv10cikk.001").c_str(), static_cast<mode_t>(c.earlier)), 0);
+  }
+  const mode_t saved = ::umask(c.umask);
+  const auto r = svtest::RunReader(issue, "txtread", kTextToList + "key F2\nkey Enter\n" + kTextQuitFromList);
+  ::umask(saved);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(issue.In("qv10cikk.001")), svtest::UnpackFromArchive(20));
+  EXPECT_EQ(ModeOf(issue.In("qv10cikk.001")), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextSaveMode,
+                         ::testing::Values(ModeCase{-1, 022, 0644}, ModeCase{-1, 077, 0600},
+                                           ModeCase{0600, 022, 0600}, ModeCase{0664, 077, 0664},
+                                           ModeCase{0755, 022, 0755}, ModeCase{0604, 0, 0604}),
+                         [](const auto& p) {
+                           return (p.param.earlier < 0 ? std::string("new") : "was" + std::to_string(p.param.earlier)) +
+                                  "_umask" + std::to_string(p.param.umask);
+                         });
+
+// Saving replaces the name with a new file: another hard link of the old one keeps the old text.
+TEST(TextSave, AHardLinkOfTheEarlierFileKeepsTheOldText) {
+  const Issue issue = svtest::MakeIssue("txt-hard-link", false);
+  EarlierFile(issue);
+  ASSERT_EQ(::link(issue.In("qv10cikk.001").c_str(), issue.In("other").c_str()), 0);
+  const auto r = svtest::RunReader(issue, "txtread", kTextToList + "key F2\nkey Enter\n" + kTextQuitFromList);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(issue.In("qv10cikk.001")), svtest::UnpackFromArchive(20));
+  EXPECT_EQ(ReadFile(issue.In("other")), kOld);
+}
 
 // ---------------------------------------------------------------------------
 // gfxread
