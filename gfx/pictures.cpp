@@ -73,13 +73,12 @@ void LoadPalette(const uint8_t* header) {
 }
 
 // ---------------------------------------------------------------------------
-// The export. The new file is written beside the old one under a name of its own and
-// takes the old name only when it is complete, so a failed export leaves an earlier file
-// as it was; a failure removes the new file and then stops the program.
+// The export. It is saved as every file is (dos::SaveCreate): into a new file that takes
+// the name only when it is complete, so a failed export leaves an earlier file as it was;
+// a failure removes the new file and then stops the program.
 
 struct PcxExport {
   dos::FileHandle file = dos::kNoFile;
-  std::string temporaryName;
   // The data pieces stream through the PixelPieceBuffer.
   uint8_t currentPiece;
   uint32_t pixelCounter;  // counts from 1
@@ -89,9 +88,8 @@ struct PcxExport {
 PcxExport Export;
 
 [[noreturn]] void AbandonExport(int errorNumber) {
-  if (Export.file != dos::kNoFile) dos::FileClose(Export.file);
+  if (Export.file != dos::kNoFile) dos::SaveAbandon(Export.file);
   Export.file = dos::kNoFile;
-  dos::FileRemove(Export.temporaryName.c_str());
   FatalIoStop(errorNumber);
 }
 
@@ -273,10 +271,8 @@ void WaitAnyInput(uint8_t k) {
 void SavePictureAsPcx(uint8_t k) {
   if (!IsPicture(k)) return;
   const std::string name = "qv10-0" + ZeroPad2(k) + ".pcx";
-  // A file of that name that could not be created over stops the export as it stands.
-  if (const int error = dos::FileCheckWritable(name.c_str()); error != 0) FatalIoStop(error);
-  Export.temporaryName = "." + name + ".tmp";
-  if (const int error = dos::FileCreate(Export.temporaryName.c_str(), &Export.file); error != 0) {
+  // A name that could not be saved over stops the export before anything is touched.
+  if (const int error = dos::SaveCreate(name.c_str(), &Export.file); error != 0) {
     Export.file = dos::kNoFile;
     FatalIoStop(error);
   }
@@ -297,9 +293,7 @@ void SavePictureAsPcx(uint8_t k) {
   for (uint32_t row = 0; row < height; ++row) EncodeLine(k, width);
   ExportWrite(PcxPaletteBuffer, kPcxPaletteBufferSize);
 
-  const int closeError = dos::FileClose(Export.file);
+  const int finishError = dos::SaveFinish(Export.file);
   Export.file = dos::kNoFile;
-  if (closeError != 0) AbandonExport(closeError);
-  if (const int error = dos::FileRename(Export.temporaryName.c_str(), name.c_str()); error != 0)
-    AbandonExport(error);
+  if (finishError != 0) FatalIoStop(finishError);
 }

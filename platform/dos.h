@@ -77,6 +77,22 @@ int FileRemove(const char* name);
 // plain file of its own (a folder, a device, a link) answers an error too.
 int FileCheckWritable(const char* name);
 
+// Saving a file so that a failed save never costs an earlier copy. The bytes go into a new
+// file under a fresh name in the folder where the file will stand, and that file takes the
+// name only once it is complete and closed. A name that is the user's own link to a plain
+// file is saved through: the file it leads to is replaced and the link stays. What may not
+// be saved over (a file that may not be written, a folder, a device, someone else's link, a
+// link that leads to no plain file) answers its error, as opening it for writing would, and
+// nothing is touched.
+//
+// SaveCreate answers 0 and the handle to write with FileWrite, or the error number with
+// nothing made. SaveFinish closes the new file and puts it in place (a replaced file's
+// permission bits carry over); on an error the new file is removed and the earlier file
+// stays. SaveAbandon closes and removes the new file of a save that will not be finished.
+int SaveCreate(const char* name, FileHandle* handle);
+int SaveFinish(FileHandle handle);
+void SaveAbandon(FileHandle handle);
+
 // Error numbers of the run-time library for short transfers.
 constexpr int kShortRead = 100;
 constexpr int kShortWrite = 101;

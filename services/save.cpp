@@ -33,33 +33,21 @@ void EndSaveModeOutsideList() {
 
 // A save that fails part of the way removes its new file, so that an earlier file of the
 // name stays as it was, and then stops the program as every failed file operation does.
-[[noreturn]] void AbandonSave(const std::string& newName, dos::FileHandle file, int errorNumber) {
-  if (file != dos::kNoFile) dos::FileClose(file);
-  dos::FileRemove(newName.c_str());
+[[noreturn]] void AbandonSave(dos::FileHandle file, int errorNumber) {
+  dos::SaveAbandon(file);
   FatalIoStop(errorNumber);
 }
 
-// Writes the first length bytes of the TextBuffer under name. The bytes go into a new file
-// beside it that takes the name only once it is complete and closed; a name that could
-// not be written over stops the save before anything is touched.
+// Writes the first length bytes of the TextBuffer under name, through a new file that takes
+// the name only once it is complete; a name that could not be saved over stops the save
+// before anything is touched.
 void WriteTextFile(const std::string& name, uint32_t length) {
-  if (const int error = dos::FileCheckWritable(name.c_str()); error != 0) FatalIoStop(error);
-  // The leading dot keeps the new file's name apart from every name the reader writes.
-  const std::string newName = "." + name + ".tmp";
-  // A leftover of an earlier run is unlinked rather than opened, so that a link of that
-  // name cannot make the save write through it into another file.
-  dos::FileRemove(newName.c_str());
   dos::FileHandle file = dos::kNoFile;
-  if (const int error = dos::FileCreate(newName.c_str(), &file); error != 0)
-    AbandonSave(newName, dos::kNoFile, error);
+  if (const int error = dos::SaveCreate(name.c_str(), &file); error != 0) FatalIoStop(error);
   uint32_t done = 0;
-  if (const int error = dos::FileWrite(file, TextBuffer, length, &done); error != 0)
-    AbandonSave(newName, file, error);
-  if (done < length) AbandonSave(newName, file, dos::kShortWrite);
-  if (const int error = dos::FileClose(file); error != 0) AbandonSave(newName, dos::kNoFile, error);
-  if (const int error = dos::FileRename(newName.c_str(), name.c_str()); error != 0) {
-    AbandonSave(newName, dos::kNoFile, error);
-  }
+  if (const int error = dos::FileWrite(file, TextBuffer, length, &done); error != 0) AbandonSave(file, error);
+  if (done < length) AbandonSave(file, dos::kShortWrite);
+  if (const int error = dos::SaveFinish(file); error != 0) FatalIoStop(error);
 }
 
 // Loads chunk a + 19 and saves it under name; the chunk stays in the TextBuffer. The
