@@ -226,7 +226,9 @@ TEST_F(PcxExport, ANameThatIsNoPlainFileStopsWithTheOpenErrorAndIsLeftAlone) {
 TEST_F(PcxExport, SomeoneElsesLinkStopsWithEaccesAndIsLeftAlone) {
   qvtest::WriteFile(Path("target"), kOld);
   ASSERT_EQ(::symlink("target", Path("qv10-014.pcx").c_str()), 0);
-  if (::lchown(Path("qv10-014.pcx").c_str(), 65534, 65534) != 0) GTEST_SKIP() << "only root may give a link away";
+  const uid_t someoneElse = ::geteuid() == 65534 ? 65533 : 65534;
+  if (::lchown(Path("qv10-014.pcx").c_str(), someoneElse, someoneElse) != 0)
+    GTEST_SKIP() << "only root may give a link away";
   EXPECT_EXIT(SavePictureAsPcx(14), ::testing::ExitedWithCode(EACCES), "I/O error");
   struct stat st {};
   ASSERT_EQ(::lstat(Path("qv10-014.pcx").c_str(), &st), 0);

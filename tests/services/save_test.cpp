@@ -59,12 +59,12 @@ int ModeOf(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
-// A user id that is not the one running the tests, to own a planted link.
-constexpr uid_t kSomeoneElse = 65534;
-
 // Makes the link at path belong to someone else; false when this user may not (only
 // root may give a file away).
-bool GiveAway(const std::string& path) { return ::lchown(path.c_str(), kSomeoneElse, kSomeoneElse) == 0; }
+bool GiveAway(const std::string& path) {
+  const uid_t someoneElse = ::geteuid() == 65534 ? 65533 : 65534;
+  return ::lchown(path.c_str(), someoneElse, someoneElse) == 0;
+}
 
 // The test issue itself is the reference: its chunk texts and an unpacking of its bytes
 // must agree before a saved file is compared with them.
@@ -563,6 +563,31 @@ TEST(GfxSave, FromTheArticleViewSavesOnceAndTurnsSaveModeOff) {
       UnpackedSize[20] + ReadFile(full.In("qv10-004.pcx")).size() + ReadFile(full.In("qv10-013.pcx")).size();
   const auto r = svtest::RunReader(issue, "gfxread", script, {{"QV_DISK_FREE", std::to_string(room)}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// The texts and the exports share one way of saving: leftovers stay untouched, and the
+// user's own link is saved through.
+TEST(GfxSave, TextsAndExportsLeaveLeftoversAloneAndSaveThroughTheUsersLinks) {
+  const Issue issue = svtest::MakeIssue("gfx-leftovers", true);
+  WriteFile(issue.In("v"), "precious\n");
+  ASSERT_EQ(::symlink("v", issue.In(".qv10-013.pcx.tmp").c_str()), 0);
+  ASSERT_EQ(::mkdir(issue.In(".qv10cikk.001.tmp").c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir(issue.In("sub").c_str(), 0777), 0);
+  WriteFile(issue.In("sub/real"), kOld);
+  ASSERT_EQ(::symlink("sub/real", issue.In("qv10-004.pcx").c_str()), 0);
+  const auto r = svtest::RunReader(issue, "gfxread", kGfxToList + "key F2\nkey Enter\n" + Shot("saved") + "key Esc\nkey Esc\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(issue.In("qv10cikk.001")), svtest::UnpackFromArchive(20));
+  ExpectPcx(ReadFile(issue.In("qv10-013.pcx")), 100, 8);
+  EXPECT_EQ(LinkText(issue.In("qv10-013.pcx")), "");
+  EXPECT_EQ(ReadFile(issue.In("v")), "precious\n");
+  EXPECT_EQ(LinkText(issue.In(".qv10-013.pcx.tmp")), "v");
+  EXPECT_TRUE(IsFolder(issue.In(".qv10cikk.001.tmp")));
+  EXPECT_EQ(LinkText(issue.In("qv10-004.pcx")), "sub/real");
+  ExpectPcx(ReadFile(issue.In("sub/real")), 320, 200);
+  EXPECT_EQ(svtest::FolderListing(issue.work),
+            ".qv10-013.pcx.tmp .qv10cikk.001.tmp qv#10.pic qv#10.txt qv10-004.pcx qv10-013.pcx qv10cikk.001 sub v");
+  EXPECT_EQ(svtest::FolderListing(issue.In("sub")), "real");
 }
 
 TEST(GfxSave, ADiskThatFillsKeepsTheEarlierFile) {
