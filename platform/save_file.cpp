@@ -63,7 +63,7 @@ std::vector<PendingSave> Pending;
 void RemoveNewFile(const PendingSave& save) {
   struct stat st {};
   if (::lstat(save.newPath.c_str(), &st) != 0) return;
-  if (st.st_dev == save.device && st.st_ino == save.inode) ::unlink(save.newPath.c_str());
+  if (st.st_dev == save.device && st.st_ino == save.inode) FileRemove(save.newPath.c_str());
 }
 
 // Takes the pending save of handle out of the list; false when there is none.
@@ -164,7 +164,7 @@ int SaveFinish(FileHandle handle) {
   PendingSave save;
   if (!TakePending(handle, &save)) return EBADF;
   int error = FileClose(handle);
-  if (error == 0 && ::rename(save.newPath.c_str(), save.finalPath.c_str()) != 0) error = errno;
+  if (error == 0) error = FileRename(save.newPath.c_str(), save.finalPath.c_str());
   if (error != 0) RemoveNewFile(save);
   return error;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -290,6 +291,8 @@ bool Skip(Runner runner) {
   return (runner == Runner::kNotRoot && ::geteuid() == 0) || (runner == Runner::kRoot && ::geteuid() != 0);
 }
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class TextSaveFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(TextSaveFailure, StopsWithTheErrorAndKeepsTheEarlierFile) {
@@ -366,6 +369,8 @@ void AbsoluteLinkIntoSub(const Issue& issue) {
   ::symlink(issue.In("sub/real").c_str(), issue.In("qv10cikk.001").c_str());
 }
 
+void PrintTo(const ThroughCase& c, std::ostream* os) { *os << c.name; }
+
 class TextSaveThroughALink : public ::testing::TestWithParam<ThroughCase> {};
 
 TEST_P(TextSaveThroughALink, WritesTheFileItLeadsToAndKeepsTheLink) {
@@ -412,6 +417,8 @@ struct ModeCase {
   mode_t umask;
   int expected;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.earlier << " umask " << c.umask; }
 
 class TextSaveMode : public ::testing::TestWithParam<ModeCase> {};
 
