@@ -35,6 +35,9 @@ void RunPager() {
   PreparePagerText();
   ClearTextArea();
   textColour = cfg::kTextStartColour;
+  // A click read by the last step: like a key, it may have moved the menu's cursor while the
+  // pointer stood still.
+  bool clicked = false;
   do {
     if (dos::QuitRequested()) QuitReader();
     if (Reader.redrawRequest == 3) {
@@ -45,6 +48,8 @@ void RunPager() {
         ShowMainMenuTitle();
       }
       DrawTextPage();
+      // The page's text covers the item's highlight: it is drawn again over the page.
+      if (Reader.mainMenuActive == 1) ShowMainMenuTitle();
       if (Reader.helpActive == 1) DrawHelpTitle();
       Reader.redrawRequest = 0;
       RequestClockRedraw();
@@ -54,15 +59,19 @@ void RunPager() {
       if (Reader.mainMenuActive == 1) ShowMainMenuTitle();
       FullScreenWindow();
     }
-    if (PointerMoved() && Reader.mainMenuActive == 1) {
-      const uint8_t column = PointerColumn();
-      const uint8_t row = PointerRow();
-      MainMenuHitTest(Reader.textPage, column, row);
+    const bool moved = PointerMoved() == 1;
+    if ((moved || clicked) && Reader.mainMenuActive == 1) {
+      if (moved) {
+        const uint8_t column = PointerColumn();
+        const uint8_t row = PointerRow();
+        MainMenuHitTest(Reader.textPage, column, row);
+      }
       if (Reader.previousCursor != Reader.cursor) ShowMainMenuTitle();
     }
     FullScreenWindow();
     ReadPagerKey();
     ReadPagerPointer();
+    clicked = Reader.flags.leftClicked == 1 || Reader.flags.rightClicked == 1;
     ApplyPagerCommands();
     ClockTick();
   } while (Reader.leaveMode != 1 && Reader.leavePager != 1);

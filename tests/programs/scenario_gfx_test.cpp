@@ -605,13 +605,15 @@ struct GfxRun {
   std::string dir;
 };
 
-GfxRun RunGfx(const std::string& tag, const Script& script) {
+GfxRun RunGfx(const std::string& tag, const Script& script, std::map<std::string, std::string> env = {}) {
   GfxRun run;
   run.dir = qvtest::MakeTempDir("gfxscen-" + tag);
   qvtest::CopySampleIssue(run.dir);
   qvtest::WriteFile(run.dir + "/script.txt", script.Text());
-  run.result = qvtest::RunProgram(
-      "gfxread", {}, {{"QV_HOST", "headless"}, {"QV_SCRIPT", run.dir + "/script.txt"}, {"QV_SHOTS", run.dir}}, run.dir);
+  env["QV_HOST"] = "headless";
+  env["QV_SCRIPT"] = run.dir + "/script.txt";
+  env["QV_SHOTS"] = run.dir;
+  run.result = qvtest::RunProgram("gfxread", {}, env, run.dir);
   return run;
 }
 
@@ -787,6 +789,32 @@ TEST(ScenarioGfxMenu, PagesAndItemMovesByKey) {
     current = want;
     want.Pointer(320, 240);
     EXPECT_TRUE(Shows(run.dir, st.shot, want));
+  }
+}
+
+// The DOS shell in the main menu: the menu is drawn whole again from the background on, with
+// the item at the cursor highlighted, also after Home or End on the item the cursor was on.
+// Buttons that the redraw does not draw show the background's own look.
+TEST(ScenarioGfxMenu, DosShellRedrawsTheMenuWithItsHighlight) {
+  struct Case {
+    const char* keys;
+    int page, cursor;
+  };
+  const Case cases[] = {{"Home", 1, 1}, {"End", 1, 10}, {"PgDn", 2, 11}};
+  Script script;
+  script.ToMenu();
+  for (const Case& c : cases) {
+    script.Key(c.keys).Key(c.keys).Shot(std::string("before_") + c.keys);
+    script.Key("F10").Wait(300).Shot(std::string("after_") + c.keys);
+  }
+  const GfxRun run = RunGfx("menu_shell", script, {{"COMSPEC", "/bin/true"}});
+  ExpectScriptUsedUp(run);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PagerRun menu(Issue::Get().Chunk(kMainMenuChunk));
+    Screen after = MenuScreen(menu, c.page, c.cursor, {0, 5, 0, 0, 0});
+    after.Pointer(320, 240);
+    EXPECT_TRUE(Shows(run.dir, std::string("after_") + c.keys, after));
   }
 }
 

@@ -1044,6 +1044,46 @@ TEST(Mouse, ButtonsPageLeaveToggleSaveAndQuit) {
   ExpectQuit(*s);
 }
 
+// A click in the main menu that moves the cursor without moving the pointer: the highlight
+// shows where the cursor went, and Enter opens that item's section. A right click outside the
+// buttons moves up one item, on the page buttons it jumps to the page's first or last item; a
+// left click on the back button moves up too. The pointer hovers over item 3 first.
+struct MenuClickCase {
+  const char* name;
+  Cell at;
+  const char* button;
+  int cursor;
+};
+
+void PrintTo(const MenuClickCase& c, std::ostream* os) { *os << c.name; }
+
+class MainMenuClicks : public ::testing::TestWithParam<MenuClickCase> {};
+
+TEST_P(MainMenuClicks, ShowTheHighlightWhereTheCursorWent) {
+  const MenuClickCase& c = GetParam();
+  const MenuItem three = MenuItems()[2];
+  const Cell hover{three.left + 2, three.row};
+  const auto move = [](Cell at) { return "move " + std::to_string(at.col) + " " + std::to_string(at.row) + "\nwait 50\n"; };
+  const auto s = Play(kPastStart + "shot menu\n" + move(hover) + "shot hover3\n" + move(c.at) + "shot moved\n" + "click " +
+                      c.button + "\nwait 50\nshot clicked\nkey Enter\nshot section\n");
+  EXPECT_TRUE(MenuShown(s->Shot("hover3", hover), kColour, 1, 3));
+  EXPECT_TRUE(MenuShown(s->Shot("moved", c.at), kColour, 1, 3));
+  EXPECT_TRUE(MenuShown(s->Shot("clicked", c.at), kColour, 1, c.cursor));
+  const std::vector<Entry> e = SectionEntries(c.cursor);
+  EXPECT_TRUE(ListShown(s->Shot("section", c.at), kColour, c.cursor, 1, FirstSelectable(e, 2)));
+  ExpectRanOut(*s);
+}
+
+const MenuClickCase kMenuClicks[] = {
+    {"right_outside_moves_up", {30, 12}, "right", 2},
+    {"right_on_previous_goes_home", {4, 22}, "right", 1},
+    {"right_on_next_goes_to_the_end", {12, 23}, "right", 8},
+    {"left_on_back_moves_up", {20, 23}, "left", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mouse, MainMenuClicks, ::testing::ValuesIn(kMenuClicks),
+                         [](const ::testing::TestParamInfo<MenuClickCase>& p) { return std::string(p.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // The star screensaver.
 
@@ -1087,6 +1127,51 @@ TEST(StarSaver, AKeyEndsItAndReachesTheMenu) {
   EXPECT_TRUE(MenuShown(s->Shot("back", {79, 1}), kColour, 1, 2, nullptr, true));
   ExpectQuit(*s);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The main menu drawn whole again: after the DOS shell and after the star screensaver.
+
+// The item at the cursor shows highlighted, also when Home or End left the cursor on the item
+// it was on (the item highlighted before is then the same one), and the clock's digits are
+// back at once, not at the next minute.
+struct RedrawCase {
+  const char* name;
+  const char* keys;
+  int page, cursor;
+  bool shell;  // the DOS shell; otherwise the star screensaver
+};
+
+void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
+
+class MainMenuRedrawn : public ::testing::TestWithParam<RedrawCase> {};
+
+TEST_P(MainMenuRedrawn, ShowsTheHighlightAndTheClockAtOnce) {
+  const RedrawCase& c = GetParam();
+  const Cell away{40, 13};
+  const std::string redraw =
+      c.shell ? "key F10\nwait 100\n" : "move 80 1\nwait 600\nshot stars\nmove 40 13\nwait 500\n";
+  const auto s = Play(kPastStart + Keys(c.keys) + "shot before\n" + redraw + "shot after\n", {},
+                      {{"COMSPEC", "/bin/true"}, {"QV_CLOCK", "09:05:00"}});
+  EXPECT_TRUE(MenuShown(s->Shot("before"), kColour, c.page, c.cursor));
+  if (!c.shell) {
+    EXPECT_TRUE(StarsShown(s->Shot("stars", {80, 1})));
+  }
+  const Screen after = s->Shot("after", c.shell ? kParked : away);
+  EXPECT_TRUE(MenuShown(after, kColour, c.page, c.cursor, nullptr, true));
+  EXPECT_TRUE(ClockShown(after, kColour, "0905"));
+  ExpectRanOut(*s);
+}
+
+const RedrawCase kRedraws[] = {
+    {"shell_after_home", "Home", 1, 1, true},
+    {"shell_after_home_on_page_2", "PgDn Home", 2, 9, true},
+    {"shell_after_a_move", "Down", 1, 2, true},
+    {"saver_after_home", "Home", 1, 1, false},
+    {"saver_after_end_twice", "End End", 1, 8, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Redraw, MainMenuRedrawn, ::testing::ValuesIn(kRedraws),
+                         [](const ::testing::TestParamInfo<RedrawCase>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The clock.
