@@ -94,7 +94,7 @@ class Engine {
   const std::string& Error() const { return error_; }
 
  private:
-  // What moved the clock before the commands due run.
+  // What has just moved the clock, before the commands that are due run.
   enum class Call : uint8_t { kKeyboardQuery, kMouseQuery, kDelay };
   Status Run(Machine& m, Call call);
   // The current command cannot take effect yet: the run goes on, or ends once the command
