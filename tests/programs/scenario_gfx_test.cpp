@@ -579,6 +579,11 @@ class Script {
     if (j == issue.LastSelectable(s)) return Key("End");
     return Key("Down", issue.At(s, j).ordinal - 1);
   }
+  // Script lines as they stand, with no settling shot before them.
+  Script& Lines(const std::string& text) {
+    text_ += text;
+    return *this;
+  }
   const std::string& Text() const { return text_; }
 
  private:
@@ -605,7 +610,8 @@ struct GfxRun {
   std::string dir;
 };
 
-GfxRun RunGfx(const std::string& tag, const Script& script, std::map<std::string, std::string> env = {}) {
+GfxRun RunGfx(const std::string& tag, const Script& script, std::map<std::string, std::string> env = {},
+              int timeoutSeconds = 60) {
   GfxRun run;
   run.dir = qvtest::MakeTempDir("gfxscen-" + tag);
   qvtest::CopySampleIssue(run.dir);
@@ -613,7 +619,7 @@ GfxRun RunGfx(const std::string& tag, const Script& script, std::map<std::string
   env["QV_HOST"] = "headless";
   env["QV_SCRIPT"] = run.dir + "/script.txt";
   env["QV_SHOTS"] = run.dir;
-  run.result = qvtest::RunProgram("gfxread", {}, env, run.dir);
+  run.result = qvtest::RunProgram("gfxread", {}, env, run.dir, timeoutSeconds);
   return run;
 }
 
@@ -1147,6 +1153,23 @@ TEST(ScenarioGfxPointer, HoverAndClickInTheMainMenu) {
   ListView(list, 3, cursor);
   list.Pointer(x, y);
   EXPECT_TRUE(Shows(run.dir, "section3", list));
+}
+
+// A button held down in a section list: the reader asks only the mouse until it comes up. The
+// shot is taken meanwhile, a virtual second after its turn, the up follows it, and the run
+// ends when the script is used up.
+TEST(ScenarioGfxPointer, ShotWhileAButtonIsHeldThenItsUp) {
+  Script script;
+  script.Lines("key Enter\nkey Enter\nkey Enter\nwait 100\ndown left\nwait 500\nshot held\nup left\n");
+  const GfxRun run = RunGfx("held", script, {}, 30);
+  ASSERT_FALSE(qvtest::KilledByTimeout(run.result)) << "the run hung";
+  // The third Enter opened section 1; the pointer stands where the driver's reset put it.
+  const int first = Issue::Get().FirstCursor(1);
+  Screen held = ReaderScreen(ListButtons(1, first, {0, 6, 0, 0, 12}));
+  ListView(held, 1, first);
+  held.Pointer(320, 240);
+  EXPECT_TRUE(Shows(run.dir, "held", held));
+  ExpectScriptUsedUp(run);
 }
 
 // ---------------------------------------------------------------------------

@@ -218,14 +218,14 @@ struct Session {
 };
 
 std::unique_ptr<Session> Play(const std::string& script, const std::vector<std::string>& args = {},
-                              std::map<std::string, std::string> env = {}) {
+                              std::map<std::string, std::string> env = {}, int timeoutSeconds = 60) {
   auto s = std::make_unique<Session>();
   s->shots = qvtest::MakeTempDir("scen-txt");
   qvtest::WriteFile(s->shots + "/script.txt", script);
   env["QV_HOST"] = "headless";
   env["QV_SCRIPT"] = s->shots + "/script.txt";
   env["QV_SHOTS"] = s->shots;
-  s->result = qvtest::RunProgram("txtread", args, env, IssueFolder());
+  s->result = qvtest::RunProgram("txtread", args, env, IssueFolder(), timeoutSeconds);
   return s;
 }
 
@@ -1012,6 +1012,16 @@ TEST(Mouse, MainMenuItemsHoverAndOpen) {
   const int slot = on.row - 6;
   ASSERT_TRUE(SectionEntries(3)[slot].Selectable());
   EXPECT_TRUE(ListShown(s->Shot("section3", on), kColour, 3, 1, slot));
+  ExpectRanOut(*s);
+}
+
+// A button held down on the main menu: the reader asks only the mouse until it comes up. The
+// shot is taken meanwhile, a virtual second after its turn, the up follows it, and the run
+// ends when the script is used up.
+TEST(Mouse, ShotWhileAButtonIsHeldThenItsUp) {
+  const auto s = Play("key Enter\nkey Enter\nkey Enter\nwait 100\ndown left\nwait 500\nshot held\nup left\n", {}, {}, 30);
+  ASSERT_FALSE(qvtest::KilledByTimeout(s->result)) << "the run hung";
+  EXPECT_TRUE(MenuShown(s->Shot("held", {41, 13}), kColour, 1, 1));
   ExpectRanOut(*s);
 }
 

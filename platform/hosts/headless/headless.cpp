@@ -129,6 +129,7 @@ bool ParseScript(std::string_view text, const std::string& fileName, std::vector
     };
     Command c;
     c.line = lineNumber;
+    for (const std::string_view w : words) c.text += (c.text.empty() ? "" : " ") + std::string(w);
     const std::string_view verb = words[0];
     const size_t args = words.size() - 1;
     if (SameWord(verb, "key")) {
@@ -261,14 +262,16 @@ uint32_t Engine::MillisecondsOfDay() const {
   return static_cast<uint32_t>((startMsOfDay_ + now_) % 86400000u);
 }
 
-uint64_t Engine::QuietDeadline() const { return std::max(lastEffect_, due_) + kQuietEnd; }
+Status Engine::Blocked() const {
+  return now_ >= TurnCame() + kQuietEnd ? Status::kCommandStuck : Status::kRunning;
+}
 
-Status Engine::Run(Machine& m, bool keyboardQuery) {
+Status Engine::Run(Machine& m, Call call) {
   while (next_ < commands_.size() && now_ >= due_) {
     const Command& c = commands_[next_];
     switch (c.op) {
       case Op::kKey:
-        if (!PushKey(m, c.key)) return Status::kRunning;  // waits for room in the buffer
+        if (!PushKey(m, c.key)) return Blocked();  // waits for room in the buffer
         break;
       case Op::kMove:
         if (m.mode == VideoMode::kGraphics) {
@@ -298,9 +301,13 @@ Status Engine::Run(Machine& m, bool keyboardQuery) {
         break;
       case Op::kShot:
       case Op::kMark:
-        // Only when the program asks for a key and has none left: it has handled every
-        // key before the shot and drawn what they made.
-        if (!keyboardQuery || KeyWaiting(m)) return Status::kRunning;
+        // When the program asks for a key and has none left: it has handled every key
+        // before the shot and drawn what they made. A program that asks only the mouse
+        // (a button is held) gets it at a mouse query a while after its turn.
+        if (!(call == Call::kKeyboardQuery && !KeyWaiting(m)) &&
+            !(call == Call::kMouseQuery && now_ >= TurnCame() + kShotPatience)) {
+          return Blocked();
+        }
         // The time is taken before the shot is written, so that its cost counts after it.
         if (timing_) Record(c.op == Op::kShot ? "shot" : "mark", c.line, c.name);
         if (c.op == Op::kShot && !WriteShot(m, shotFolder_, c.name, &error_)) return Status::kFailed;
@@ -311,18 +318,18 @@ Status Engine::Run(Machine& m, bool keyboardQuery) {
     lastEffect_ = now_;
     ++next_;
   }
-  if (next_ >= commands_.size() && now_ >= QuietDeadline()) return Status::kInputEnded;
+  if (next_ >= commands_.size() && now_ >= TurnCame() + kQuietEnd) return Status::kInputEnded;
   return Status::kRunning;
 }
 
 Status Engine::Query(Machine& m, QueryKind kind) {
   now_ += 1;
-  return Run(m, kind == QueryKind::kKeyboard);
+  return Run(m, kind == QueryKind::kKeyboard ? Call::kKeyboardQuery : Call::kMouseQuery);
 }
 
 Status Engine::Delay(Machine& m, uint32_t ms) {
   now_ += ms;
-  return Run(m, false);
+  return Run(m, Call::kDelay);
 }
 
 Status Engine::WaitForKey(Machine& m) {
@@ -334,10 +341,10 @@ Status Engine::WaitForKey(Machine& m) {
     if (next_ < commands_.size()) {
       target = std::max(target, due_);
     } else {
-      target = std::max(target, QuietDeadline());
+      target = std::max(target, TurnCame() + kQuietEnd);
     }
     now_ = target;
-    const Status s = Run(m, true);
+    const Status s = Run(m, Call::kKeyboardQuery);
     if (s != Status::kRunning) return s;
   }
 }

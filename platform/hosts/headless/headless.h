@@ -1,6 +1,7 @@
 // The headless host's parts: the input script, its virtual clock, and the screen shots it writes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -29,6 +30,7 @@ struct Command {
   uint16_t button = 0;   // kDown, kUp, kClick: bit of the driver's button word
   uint32_t ms = 0;       // kWait
   std::string name;      // kShot, kMark
+  std::string text;      // the line's words, one space apart ("shot held"), for messages
 };
 
 // A key name of the script (Enter, Esc, F1, …, Space, or one printable character in
@@ -50,8 +52,10 @@ bool WritePng(const Machine& m, const std::string& path, std::string* error);
 
 enum class Status : uint8_t {
   kRunning,
-  kInputEnded,  // the script is used up and no input came for kQuietEnd ms
-  kFailed,      // a shot could not be written: Engine::Error() says why
+  kInputEnded,    // the script is used up and no input came for kQuietEnd ms
+  kCommandStuck,  // a command's turn came kQuietEnd ms ago and it has not taken effect:
+                  // Engine::Waiting() is that command
+  kFailed,        // a shot could not be written: Engine::Error() says why
 };
 
 // The virtual clock and the commands that take effect as it reaches them.
@@ -59,6 +63,10 @@ class Engine {
  public:
   static constexpr uint64_t kQuietEnd = 10000;
   static constexpr uint64_t kClickHold = 20;
+  // A shot or mark is taken at a keyboard query that finds the buffer empty; once its turn
+  // came this long ago, a mouse query takes it too (the program may be asking only the
+  // mouse, while a button is held).
+  static constexpr uint64_t kShotPatience = 1000;
 
   Engine() = default;
   Engine(const Engine&) = delete;
@@ -81,12 +89,21 @@ class Engine {
   uint64_t Now() const { return now_; }
   uint32_t MillisecondsOfDay() const;
   size_t CommandsDone() const { return next_; }
+  // The command whose turn it is, or null when the script is used up.
+  const Command* Waiting() const { return next_ < commands_.size() ? &commands_[next_] : nullptr; }
   const std::string& Error() const { return error_; }
 
  private:
-  Status Run(Machine& m, bool keyboardQuery);
+  // What has just moved the clock, before the commands that are due run.
+  enum class Call : uint8_t { kKeyboardQuery, kMouseQuery, kDelay };
+  Status Run(Machine& m, Call call);
+  // The current command cannot take effect yet: the run goes on, or ends once the command
+  // has waited kQuietEnd since its turn came.
+  Status Blocked() const;
   void Record(const char* word, int line, const std::string& name);
-  uint64_t QuietDeadline() const;
+  // When the current command's turn came (the end of the wait before it, or when the command
+  // before it took effect); once the script is used up, when the last command's did.
+  uint64_t TurnCame() const { return std::max(lastEffect_, due_); }
 
   std::vector<Command> commands_;
   std::string shotFolder_;

@@ -42,6 +42,7 @@ class HeadlessHost final : public Host {
       return false;
     }
     const char* shots = std::getenv("QV_SHOTS");
+    scriptName_ = script && *script ? script : "";
     engine_.Load(std::move(commands), start, shots && *shots ? shots : ".");
     const char* timing = std::getenv("QV_TIMING");
     if (timing && *timing) {
@@ -78,12 +79,18 @@ class HeadlessHost final : public Host {
         return;
       case headless::Status::kInputEnded:
         EndRun(97, "headless: script ended, no input for 10 s");
+      case headless::Status::kCommandStuck: {
+        const headless::Command& c = *engine_.Waiting();
+        EndRun(97, "headless: " + scriptName_ + ":" + std::to_string(c.line) + ": '" + c.text +
+                       "' still waiting after 10 s");
+      }
       case headless::Status::kFailed:
         EndRun(2, "headless: " + engine_.Error());
     }
   }
 
   headless::Engine engine_;
+  std::string scriptName_;
 };
 
 }  // namespace

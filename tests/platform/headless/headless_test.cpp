@@ -76,6 +76,10 @@ TEST(HeadlessParse, AllCommands) {
   EXPECT_EQ(cmds[6].name, "menu-1.a");
   EXPECT_EQ(cmds[7].key.ascii, '#');
   EXPECT_EQ(cmds[7].line, 10);
+  // Each command's words, one space apart, name it in messages.
+  EXPECT_EQ(cmds[0].text, "key ő");
+  EXPECT_EQ(cmds[1].text, "move 41 13");
+  EXPECT_EQ(cmds[6].text, "shot menu-1.a");
 }
 
 TEST(HeadlessParse, BadLinesNameFileAndLine) {
@@ -284,6 +288,74 @@ TEST_F(HeadlessEngine, ShotWaitsForAKeyboardQueryWithAnEmptyBuffer) {
   std::getline(in, first);
   EXPECT_EQ(first, "A" + std::string(79, ' '));
   EXPECT_TRUE(fs::exists(shots / "first.attr"));
+}
+
+// A shot or mark whose turn has come while the program asks only the mouse (a button held
+// down, a key left unread) is taken at the first mouse query one second after its turn.
+TEST_F(HeadlessEngine, ShotOrMarkWithoutAKeyboardQueryIsTakenAtAMouseQueryOneSecondLater) {
+  const struct {
+    const char* script;
+    bool keyboardToo;  // keyboard queries between the mouse queries (the key stays unread)
+    bool file;         // a shot writes a file, a mark does not
+  } kCases[] = {
+      {"down left\nwait 500\nshot held\nup left", false, true},
+      {"down left\nwait 500\nmark held\nup left", false, false},
+      {"key a\ndown left\nwait 500\nshot held\nup left", true, true},
+  };
+  for (const auto& c : kCases) {
+    Load(c.script);
+    plat::InitMachine(m, {});
+    plat::SetTextMode(m, 3);
+    uint64_t released = 0;
+    while (engine.Now() < 5000 && released == 0) {
+      if (c.keyboardToo) {
+        ASSERT_EQ(engine.Query(m, QueryKind::kKeyboard), Status::kRunning) << c.script;
+      }
+      if (engine.Now() == 1300) engine.Delay(m, 300);  // a delay passes the second: not taken
+      ASSERT_EQ(engine.Query(m, QueryKind::kMouse), Status::kRunning) << c.script;
+      if (m.mouse.buttons == 0) released = engine.Now();
+    }
+    // Its turn came at the end of the wait, at 501 ms (502 with the keyboard queries).
+    EXPECT_EQ(released, c.keyboardToo ? 1502u : 1601u) << c.script;
+    EXPECT_EQ(fs::exists(shots / "held.txt"), c.file) << c.script;
+    EXPECT_EQ(engine.CommandsDone(), c.keyboardToo ? 5u : 4u) << c.script;
+    fs::remove(shots / "held.txt");
+    fs::remove(shots / "held.attr");
+  }
+}
+
+// A command whose turn came 10 virtual seconds ago and that still cannot take effect ends the
+// run, and the engine names it: a shot while the program only delays, a key with the buffer
+// full while it only asks the mouse.
+TEST_F(HeadlessEngine, CommandStillWaitingTenSecondsAfterItsTurnEndsTheRun) {
+  std::string sixteenKeys;
+  for (char c = 'a'; c <= 'p'; ++c) sixteenKeys += std::string("key ") + c + "\n";
+  const struct {
+    std::string script;
+    bool delays;  // the program only delays by 100 ms, else only asks the mouse
+    uint64_t end;
+    int line;
+    const char* text;
+  } kCases[] = {
+      {"wait 200\nshot s\nkey a", true, 10300, 2, "shot s"},
+      {"mark m", true, 10000, 1, "mark m"},
+      {sixteenKeys + "wait 0", false, 10001, 16, "key p"},
+      {"key a\nkey b\nwait 9000\n" + sixteenKeys, false, 19001, 17, "key n"},
+  };
+  for (const auto& c : kCases) {
+    Load(c.script);
+    plat::InitMachine(m, {});
+    plat::SetTextMode(m, 3);
+    Status s = Status::kRunning;
+    while (engine.Now() < 30000 && s == Status::kRunning) {
+      s = c.delays ? engine.Delay(m, 100) : engine.Query(m, QueryKind::kMouse);
+    }
+    EXPECT_EQ(s, Status::kCommandStuck) << c.script;
+    EXPECT_EQ(engine.Now(), c.end) << c.script;
+    ASSERT_NE(engine.Waiting(), nullptr) << c.script;
+    EXPECT_EQ(engine.Waiting()->line, c.line) << c.script;
+    EXPECT_EQ(engine.Waiting()->text, c.text) << c.script;
+  }
 }
 
 TEST_F(HeadlessEngine, ShotThatCannotBeWrittenFails) {

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -21,8 +23,12 @@ namespace fs = std::filesystem;
 struct Result {
   int exitCode = -1;  // -1 when a signal ended it
   int signal = 0;
+  bool timedOut = false;  // still running after kRunLimit: killed
   std::string out, err;
 };
+
+// Every run here ends within a second or two; one still going after this has hung.
+constexpr auto kRunLimit = std::chrono::seconds(30);
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -79,8 +85,17 @@ class HeadlessRun : public ::testing::Test {
       _exit(126);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
     Result r;
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        r.timedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
     r.out = ReadAll(outPath);
@@ -139,6 +154,30 @@ TEST_F(HeadlessRun, MouseCommands) {
             "72 32 2 at 12:00:00.32\n"
             "72 32 0 at 12:00:00.42\n"
             "639 199 0 at 12:00:00.52\n");
+}
+
+// While a button is held the program asks only the mouse: the shot is taken at its mouse
+// query one virtual second after its turn, and the up after it comes.
+TEST_F(HeadlessRun, ShotWhileOnlyTheMouseIsAskedIsTakenAfterOneSecond) {
+  const Result r = Run({"mouse"}, {}, "down left\nshot held\nup left\n");
+  ASSERT_FALSE(r.timedOut) << "the run hung";
+  EXPECT_EQ(r.exitCode, 97);
+  EXPECT_EQ(r.err, "headless: script ended, no input for 10 s\n");
+  EXPECT_EQ(r.out, "320 96 1 at 12:00:00.00\n320 96 0 at 12:00:01.00\n");
+  EXPECT_EQ(ReadAll(dir / "held.txt").substr(0, 24), "320 96 1 at 12:00:00.00 ");
+}
+
+// A command that cannot take its turn for 10 virtual seconds ends the run with 97 and names
+// its line: here a shot while the program only delays.
+TEST_F(HeadlessRun, CommandStillWaitingEndsWith97AndNamesItsLine) {
+  const Result r = Run({"delays"}, {}, "wait 500\n# never taken\nshot never\nkey a\n");
+  ASSERT_FALSE(r.timedOut) << "the run hung";
+  EXPECT_EQ(r.exitCode, 97);
+  EXPECT_EQ(r.err, "headless: " + (dir / "script.txt").string() +
+                       ":3: 'shot never' still waiting after 10 s\n");
+  // The turn came at 1.5 s; the delay that ends at 12 s ends the run before it prints.
+  EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), "12:00:11.00\n");
+  EXPECT_FALSE(fs::exists(dir / "never.txt"));
 }
 
 TEST_F(HeadlessRun, GraphicsShot) {
