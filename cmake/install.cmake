@@ -20,7 +20,12 @@ install(FILES "${CMAKE_BINARY_DIR}/issue10/qv#10.txt" "${CMAKE_BINARY_DIR}/issue
 add_subdirectory(${CMAKE_SOURCE_DIR}/desktop ${CMAKE_BINARY_DIR}/desktop)
 file(GLOB QV_DESKTOP_ENTRIES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/desktop/*.desktop)
 install(FILES ${QV_DESKTOP_ENTRIES} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(DIRECTORY ${QV_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor FILES_MATCHING PATTERN "*.png")
+foreach(size IN LISTS QV_ICON_SIZES)
+  set(apps ${size}x${size}/apps)
+  list(TRANSFORM QV_ICON_NAMES PREPEND ${QV_ICON_DIR}/${apps}/ OUTPUT_VARIABLE icons)
+  list(TRANSFORM icons APPEND .png)
+  install(FILES ${icons} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${apps})
+endforeach()
 
 # The documentation, laid out as in the sources so that the README's links hold:
 # share/doc/zorbikan10/README.md, LICENSE and docs/*.md.
