@@ -31,7 +31,7 @@ inline constexpr char kUsageText[] =
     "buttons); the pointer in the top-right corner starts the screensaver.\n"
     "\n"
     "QV_HOST=headless runs it without a screen, driven by a script (QV_SCRIPT);\n"
-    "see docs/HEADLESS.md and the manual page for QV_HOST and the QV_* settings.\n"
+    "see txtread(1) for QV_HOST and the other QV_* settings.\n"
     "\n"
     "Exit codes: 0 after quitting or a start-up report; 100 short read, 101 short\n"
     "write, other I/O errors their errno; 2 a bad QV_* setting or script; 69 no\n"

@@ -2,6 +2,7 @@
 // nothing else done; every other argument changes nothing it did not change before.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -46,8 +47,11 @@ TEST_P(AnswersFirst, ExitsZeroWithTheAnswerAndTouchesNothing) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part << " missing from\n" << r.out;
       EXPECT_EQ(r.out.find("qv#10.pic") != std::string::npos, program == "gfxread") << r.out;
       EXPECT_EQ(r.out.find("MONO") != std::string::npos, program == "txtread") << r.out;
+      // The manual page is where the rest is told; the source tree is not there once installed.
+      EXPECT_NE(r.out.find("see " + program + "(1)"), std::string::npos) << r.out;
+      for (const char* part : {"docs/", ".md"}) EXPECT_EQ(r.out.find(part), std::string::npos) << part << " in\n" << r.out;
     } else {
-      EXPECT_EQ(r.out, program + " " + QV_VERSION_EXPECTED + "\n");
+      EXPECT_EQ(r.out, program + " " + QV_VERSION_EXPECTED + "\nLicence: MIT\n");
     }
     EXPECT_TRUE(Entries(dir).empty()) << "the program wrote into its folder";
     fs::remove_all(dir);
@@ -61,6 +65,40 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"txtread", {"--version", "--help"}, false},
                       OptionCase{"gfxread", {"--help"}, true}, OptionCase{"gfxread", {"x", "--version"}, false},
                       OptionCase{"gfxread", {"--help", "--version"}, true}));
+
+// When standard output cannot take the answer, the program says so on standard error and
+// exits with the error's errno, the readers' code for an I/O error.
+struct RefusedCase {
+  const char* program;
+  const char* option;
+  const char* redirection;  // of standard output, in sh's words
+  int exitCode;
+  const char* reason;
+};
+
+class RefusedOutput : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedOutput, ExitsWithTheErrorAndSaysSo) {
+  const RefusedCase& c = GetParam();
+  const std::string dir = qvtest::MakeTempDir("cli-refused");
+  const auto r = qvtest::RunCommand(
+      {"/bin/sh", "-c", std::string("exec \"$0\" \"$1\" ") + c.redirection, qvtest::BinDir() + "/" + c.program, c.option},
+      {}, dir, 20);
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string(c.program) + ": cannot write standard output: " + c.reason + "\n");
+  EXPECT_TRUE(Entries(dir).empty()) << "the program wrote into its folder";
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, RefusedOutput,
+    ::testing::Values(RefusedCase{"gfxread", "--help", ">/dev/full", ENOSPC, "No space left on device"},
+                      RefusedCase{"gfxread", "--version", ">/dev/full", ENOSPC, "No space left on device"},
+                      RefusedCase{"txtread", "--help", ">/dev/full", ENOSPC, "No space left on device"},
+                      RefusedCase{"txtread", "--version", ">/dev/full", ENOSPC, "No space left on device"},
+                      RefusedCase{"txtread", "--version", ">&-", EBADF, "Bad file descriptor"},
+                      RefusedCase{"gfxread", "--help", ">&-", EBADF, "Bad file descriptor"}));
 
 // A scripted run to the main menu, its shot, and Esc: what the arguments may change.
 struct MenuRun {

@@ -1,6 +1,8 @@
-// cmake --install puts the programs, their manual pages and the sample issue in place, and
-// the installed readers read the installed issue from a folder of links to it.
+// cmake --install puts the programs, their manual pages, the sample issue, the desktop
+// entries, the icons and the documentation in place, and the installed readers read the
+// installed issue from a folder of links to it.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,9 @@ class Installed : public ::testing::Test {
   static std::string Bin() { return *prefix_ + "/" + QV_INSTALL_BINDIR; }
   static std::string Man() { return *prefix_ + "/" + QV_INSTALL_MANDIR + "/man1"; }
   static std::string Data() { return *prefix_ + "/" + QV_INSTALL_DATADIR + "/zorbikan10"; }
+  static std::string Applications() { return *prefix_ + "/" + QV_INSTALL_DATADIR + "/applications"; }
+  static std::string Icons() { return *prefix_ + "/" + QV_INSTALL_DATADIR + "/icons/hicolor"; }
+  static std::string Doc() { return *prefix_ + "/" + QV_INSTALL_DOCDIR; }
 
   static std::string* prefix_;
   static std::string* log_;
@@ -76,17 +83,66 @@ std::string* Installed::prefix_ = nullptr;
 std::string* Installed::log_ = nullptr;
 int Installed::status_ = -1;
 
+std::vector<std::string> Split(const std::string& list, char separator) {
+  std::vector<std::string> parts;
+  for (size_t at = 0; at <= list.size();) {
+    const size_t end = std::min(list.find(separator, at), list.size());
+    if (end > at) parts.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return parts;
+}
+
 // The pages that the build installs (its list of docs/man, as ':'-separated paths).
 std::vector<std::string> ManPages() {
   std::vector<std::string> pages;
-  const std::string list = QV_MAN_PAGES;
-  for (size_t at = 0; at <= list.size();) {
-    const size_t end = std::min(list.find(':', at), list.size());
-    if (end > at) pages.push_back(fs::path(list.substr(at, end - at)).filename().string());
-    at = end + 1;
-  }
+  for (const auto& path : Split(QV_MAN_PAGES, ':')) pages.push_back(fs::path(path).filename().string());
   return pages;
 }
+
+// An RGB image read back from a PNG file; empty when the file is not a PNG libpng reads.
+struct Rgb {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+Rgb ReadPng(const std::string& path) {
+  Rgb image;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.pixels = std::move(pixels);
+  }
+  png_image_free(&png);
+  return image;
+}
+
+// The value of key in a desktop entry's [Desktop Entry] group, "" when it has none.
+std::string EntryValue(const std::string& entry, const std::string& key) {
+  std::istringstream in(entry);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  return {};
+}
+
+// The two readers' menu entries: the program each starts, its icon, and whether it runs in
+// a terminal.
+struct DesktopCase {
+  const char* file;
+  const char* program;
+  const char* icon;
+  const char* terminal;
+};
+constexpr DesktopCase kDesktopEntries[] = {
+    {"zorbikan10-gfxread.desktop", "gfxread", "zorbikan10-gfxread", "false"},
+    {"zorbikan10-txtread.desktop", "txtread", "zorbikan10-txtread", "true"},
+};
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 
 TEST_F(Installed, PutsTheProgramsPagesAndSampleIssueInPlace) {
   for (const char* p : {"gfxread", "txtread", "qvtool"}) EXPECT_TRUE(Executable(Bin() + "/" + p)) << p;
@@ -115,7 +171,86 @@ TEST_F(Installed, ProgramsAnswerTheirVersion) {
   for (const char* p : {"gfxread", "txtread"}) {
     const Shell r = RunShell(Quote(Bin() + "/" + p) + " --version");
     EXPECT_EQ(r.status, 0) << p;
-    EXPECT_EQ(r.output, std::string(p) + " " + QV_VERSION_EXPECTED + "\n");
+    EXPECT_EQ(r.output, std::string(p) + " " + QV_VERSION_EXPECTED + "\nLicence: MIT\n");
+  }
+}
+
+TEST_F(Installed, DesktopEntriesStartTheInstalledReadersWithTheirIcons) {
+  for (const DesktopCase& c : kDesktopEntries) {
+    const std::string path = Applications() + "/" + c.file;
+    ASSERT_TRUE(fs::is_regular_file(path)) << path;
+    const std::string entry = qvtest::ReadFile(path);
+    EXPECT_EQ(entry, qvtest::ReadFile(qvtest::SourceDir() + "/desktop/" + c.file)) << c.file;
+    EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << c.file;
+    EXPECT_EQ(EntryValue(entry, "Type"), "Application") << c.file;
+    EXPECT_EQ(EntryValue(entry, "Exec"), c.program) << c.file;
+    EXPECT_TRUE(Executable(Bin() + "/" + c.program)) << c.program;
+    EXPECT_EQ(EntryValue(entry, "Terminal"), c.terminal) << c.file;
+    EXPECT_EQ(EntryValue(entry, "Icon"), c.icon) << c.file;
+    for (int size : kIconSizes) {
+      const std::string icon = Icons() + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + c.icon + ".png";
+      EXPECT_TRUE(fs::is_regular_file(icon)) << icon;
+    }
+  }
+}
+
+TEST_F(Installed, DesktopEntriesPassTheValidator) {
+  if (!Have("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+  for (const DesktopCase& c : kDesktopEntries) {
+    const Shell r = RunShell("desktop-file-validate " + Quote(Applications() + "/" + c.file));
+    EXPECT_EQ(r.status, 0) << c.file << ":\n" << r.output;
+    EXPECT_EQ(r.output, "") << c.file << ": hints or warnings";
+  }
+}
+
+// Every icon is a square PNG of its folder's size with a picture in it (not a flat field),
+// the two readers' icons differ, and nothing else lies in the theme's folders.
+TEST_F(Installed, IconsComeInEveryHicolorSize) {
+  std::set<std::string> expected, found;
+  for (int size : kIconSizes) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size) + "/apps/";
+    std::vector<uint8_t> previous;
+    for (const DesktopCase& c : kDesktopEntries) {
+      expected.insert(folder + c.icon + ".png");
+      const Rgb icon = ReadPng(Icons() + "/" + folder + c.icon + ".png");
+      ASSERT_FALSE(icon.pixels.empty()) << folder << c.icon << " is not a PNG";
+      EXPECT_EQ(icon.width, size) << folder << c.icon;
+      EXPECT_EQ(icon.height, size) << folder << c.icon;
+      std::set<uint32_t> colours;
+      for (size_t i = 0; i + 2 < icon.pixels.size(); i += 3)
+        colours.insert(uint32_t(icon.pixels[i]) << 16 | icon.pixels[i + 1] << 8 | icon.pixels[i + 2]);
+      EXPECT_GE(colours.size(), 16u) << folder << c.icon << ": hardly a picture";
+      EXPECT_FALSE(icon.pixels == previous) << folder << ": both readers have the same icon";
+      previous = icon.pixels;
+    }
+  }
+  for (const auto& e : fs::recursive_directory_iterator(Icons()))
+    if (e.is_regular_file()) found.insert(fs::relative(e.path(), Icons()).string());
+  EXPECT_EQ(found, expected);
+}
+
+// The documentation lies as in the sources, so the README's links hold, and every file the
+// manual pages name in their SEE ALSO is there.
+TEST_F(Installed, DocumentationThatTheManualPagesNameIsInstalled) {
+  std::vector<std::string> docs = {"README.md", "LICENSE"};
+  for (const auto& e : fs::directory_iterator(qvtest::SourceDir() + "/docs"))
+    if (e.path().extension() == ".md") docs.push_back("docs/" + e.path().filename().string());
+  for (const auto& doc : docs) {
+    const std::string installed = Doc() + "/" + doc;
+    ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
+    EXPECT_EQ(qvtest::ReadFile(installed), qvtest::ReadFile(qvtest::SourceDir() + "/" + doc)) << doc;
+  }
+  EXPECT_NE(qvtest::ReadFile(Doc() + "/LICENSE").find("MIT License"), std::string::npos);
+  for (const char* page : {"gfxread.1", "txtread.1"}) {
+    const std::string roff = qvtest::ReadFile(Man() + "/" + page);
+    size_t named = 0;
+    for (const auto& line : Split(roff, '\n')) {
+      if (line.rfind(".I docs/", 0) != 0) continue;
+      ++named;
+      EXPECT_TRUE(fs::is_regular_file(Doc() + "/" + line.substr(3))) << page << " names " << line.substr(3);
+    }
+    EXPECT_GE(named, 2u) << page << " names no documentation";
+    EXPECT_NE(roff.find("share/doc/zorbikan10"), std::string::npos) << page << " does not say where the documentation is";
   }
 }
 
