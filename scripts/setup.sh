@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          zlib1g-dev libpng-dev libncurses-dev libsdl2-dev tmux xvfb xauth imagemagick xdotool
+          zlib1g-dev libpng-dev libncurses-dev libsdl2-dev tmux xvfb xauth imagemagick xdotool desktop-file-utils
           python3 clang libclang-rt-14-dev llvm valgrind strace)
 
 missing=()
