@@ -620,7 +620,7 @@ TEST(QvtoolCommandLine, ExitCodesAndMessages) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
   }
-  EXPECT_EQ(Qvtool("/", {"--version"}).out, "qvtool 1.0.0\n");
+  EXPECT_EQ(Qvtool("/", {"--version"}).out, "qvtool 1.0.0\nLicence: MIT\n");
   EXPECT_NE(Qvtool("/", {"--help"}).out.find("usage: qvtool [-C DIR] COMMAND"), std::string::npos);
 }
 

@@ -291,7 +291,7 @@ Options Parse(int argc, char** argv) {
       Out(kUsageText);
       throw Failure{kOk};
     } else if (a == "--version") {
-      Out("qvtool " QVTOOL_VERSION "\n");
+      Out("qvtool " QVTOOL_VERSION "\nLicence: MIT\n");
       throw Failure{kOk};
     } else if (a == "-C" || a == "--dir") {
       o.dir = value(a);
