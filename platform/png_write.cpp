@@ -75,8 +75,10 @@ bool WriteAndClose(FILE* file, int width, int height, const uint8_t* rgb, bool l
 // Gives the complete file at from the name to, unless to exists. renameat2 does this in
 // one step; a file system without it gets a hard link and the removal of the old name.
 int MoveNoReplace(const std::string& from, const std::string& to) {
+#if QV_HAVE_RENAMEAT2
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
   ::unlink(from.c_str());
   return 0;

@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine for the readers: installs the missing packages, configures
-# and builds (the programs, the tools and the sample issue) in build/.
-# Usage: scripts/setup.sh [BUILD_DIR [extra cmake arguments...]]
+# Sets up a Debian machine for the readers: installs the missing packages, configures and
+# builds in BUILD_DIR (default build/): everything (the programs, the tools, the tests and
+# the sample issue), or only the targets named with --target.
+# Usage: scripts/setup.sh [--readers] [--target NAME]... [BUILD_DIR [extra cmake arguments...]]
+#   --readers      install only what the readers' build needs, not the test tools
+#   --target NAME  build NAME (and what it needs) instead of everything; may be repeated
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          zlib1g-dev libpng-dev libncurses-dev libsdl2-dev tmux xvfb xauth imagemagick xdotool desktop-file-utils
-          python3 clang libclang-rt-14-dev llvm valgrind strace)
+# What the readers and the sample issue need: a compiler, CMake, pkg-config, SDL2 (gfxread's
+# window), ncurses (txtread's terminfo) and libpng with its zlib (screenshots, the issue's
+# builder).
+readers=(build-essential cmake pkg-config libsdl2-dev libncurses-dev libpng-dev zlib1g-dev)
+# What the tests, the benchmarks and the fuzz targets need on top.
+testing=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth imagemagick xdotool
+         python3 clang libclang-rt-14-dev llvm valgrind strace desktop-file-utils)
+
+packages=("${readers[@]}" "${testing[@]}")
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --readers) packages=("${readers[@]}"); shift ;;
+    --target) targets+=("$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,4 +46,8 @@ shift || true
 jobs="$(nproc)"
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 cmake -S . -B "$build_dir" "$@" >/dev/null
-cmake --build "$build_dir" -j "$jobs"
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+else
+  cmake --build "$build_dir" -j "$jobs"
+fi
