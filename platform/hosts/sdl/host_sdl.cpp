@@ -634,10 +634,11 @@ void SdlHost::WaitForKey(Machine& m) {
     return;
   }
   idleRun_ = 0;
-  MouseEndTapHold(m);  // a program that waits for a key does not read the buttons
   while (m.keys.empty()) {
     // A reader that waits for a key after the window was closed will not end by itself.
     if (quitRequested_) EndRun(0, "");
+    // A program that waits for a key does not read the buttons: no hold waits for it.
+    MouseEndTapHold(m);
     Pump(m);
     if (!m.keys.empty()) break;
     PresentIfDue(m, MonotonicMicros());

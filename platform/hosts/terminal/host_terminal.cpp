@@ -432,9 +432,11 @@ void TerminalHost::WaitForKey(Machine& m) {
     return;
   }
   idleRun_ = 0;
-  MouseEndTapHold(m);  // a program that waits for a key does not read the buttons
-  Apply(m);
   while (m.keys.empty()) {
+    // A program that waits for a key does not read the buttons: no hold waits for it.
+    MouseEndTapHold(m);
+    Apply(m);
+    if (!m.keys.empty()) break;
     Present(m);
     Wait(m, NextDue(MonotonicMs()), true);
   }

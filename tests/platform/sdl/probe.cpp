@@ -1,7 +1,7 @@
 // A small program on the SDL2 host for the Xvfb test: a known pattern in mode 101h, the
 // keys and clicks it gets reported on standard output; p changes a palette entry, t shows
 // a text screen, s runs a short program as the DOS shell does, w closes the window the
-// way the window system does, l paints the first band yellow and then reads a file for
+// way the window system does, k waits in ReadKey for the next key, l paints the first band yellow and then reads a file for
 // four seconds without a query, q says goodbye in text mode and ends.
 #include <SDL.h>
 
@@ -118,6 +118,9 @@ int main(int argc, char** argv) {
         const int result = dos::Exec("/bin/sleep", "2");
         Report("shell " + Hex2(static_cast<unsigned>(result)));
         ShowPattern();
+      } else if (key == 'k') {
+        Report("waiting");
+        Report("read " + Hex2(dos::ReadKey()));
       } else if (key == 'l') {
         PaintAndWork();
         Report("worked");

@@ -976,6 +976,20 @@ TEST_F(SdlWindow, ShowsThePatternTakesKeysAndClicksAndLeavesTheFarewell) {
   EXPECT_TRUE(probe_.WaitFor("Viszontlátásra!\n", 100)) << probe_.outText;
 }
 
+TEST_F(SdlWindow, AClickWhileTheProgramWaitsForAKeyHoldsNothingUp) {
+  ASSERT_NO_FATAL_FAILURE(StartProbe());
+  if (!haveXdotool_) GTEST_SKIP() << "xdotool is not installed";
+  Move(320, 240);
+  ASSERT_TRUE(probe_.WaitFor("move 320 240")) << probe_.outText;
+  Key("k");
+  ASSERT_TRUE(probe_.WaitFor("waiting")) << probe_.outText;
+  Xdotool({"click", "1"});
+  Key("z");
+  EXPECT_TRUE(probe_.WaitFor("read 7A")) << probe_.outText.substr(probe_.seen);
+  Key("q");
+  EXPECT_EQ(probe_.Wait(), 0);
+}
+
 TEST_F(SdlWindow, LongWorkShowsWhatItHasDrawnBeforeItEnds) {
   ASSERT_NO_FATAL_FAILURE(StartProbe());
   ExpectScreen([&](const Image& i) { return CheckBands(i, probe::kBandLevels[0]); },

@@ -1,7 +1,7 @@
 // A small program on the terminal host for the tmux test: draws a screen in colour with
 // the letters, echoes keys and the mouse (and counts the presses it saw), runs
 // COMSPEC on s, darkens grey on g, on l writes "working" and reads a file for four seconds
-// without a query, quits on q; it shows the display combination that the host's start-up
+// without a query, on k waits in ReadKey for the next key, quits on q; it shows the display combination that the host's start-up
 // chose.
 #include <chrono>
 #include <cstdio>
@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
         if (mouse) dos::MouseFn1Show();
         WriteAt(1, 1, 0x1B, "┌──────────────────────────────┐");
         WriteAt(1, 12, 0x07, "shell " + Hex2(static_cast<unsigned>(result)));
+      }
+      if (key == 'k') {
+        WriteAt(1, 18, 0x07, "waiting");
+        const uint8_t next = dos::ReadKey();
+        WriteAt(1, 10, 0x07, "key " + Hex2(next) + " 00");
       }
       if (key == 'l') {
         WriteAt(1, 16, 0x07, "working");

@@ -1011,6 +1011,11 @@ TEST_F(TerminalInTmux, APressAndItsReleaseInOneReadAreBothSeen) {
   EXPECT_TRUE(WaitForRow(15, "presses 3")) << Capture();
   EXPECT_TRUE(WaitForRow(10, "key 78 00")) << Row(10);
   EXPECT_TRUE(WaitForRow(11, "mouse 96 40 0")) << Row(11);
+  // A program that waits in ReadKey reads no buttons: a tap before the key holds nothing up.
+  Keys("k");
+  ASSERT_TRUE(WaitForRow(18, "waiting")) << Capture();
+  Literal("\x1b[<0;14;6M\x1b[<0;14;6mz");
+  EXPECT_TRUE(WaitForRow(10, "key 7A 00")) << Capture();
 }
 
 TEST_F(TerminalInTmux, LongWorkShowsWhatItHasWrittenBeforeItEnds) {
