@@ -25,6 +25,11 @@ using plat::Machine;
 // the program goes on, as DOS's would.
 void WriteStdout(const std::string& text) { plat::WriteAll(STDOUT_FILENO, text); }
 
+// A point that long work passes: the host may show what the program has drawn so far.
+void WorkPoint(Machine& m) {
+  if (plat::DacSettledAtWorkPoint(m) && m.host) m.host->Busy(m);
+}
+
 void ConsoleByte(Machine& m, uint8_t ch) {
   if (m.mode == plat::VideoMode::kNone) {
     WriteStdout(plat::ConsoleStreamText(ch));
@@ -86,6 +91,7 @@ int FileSeek(FileHandle handle, uint32_t offset) {
 }
 
 int FileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t* done) {
+  WorkPoint(M());
   *done = 0;
   auto* p = static_cast<uint8_t*>(buffer);
   while (*done < count) {
@@ -309,7 +315,9 @@ void VbeFn02SetMode(uint16_t mode) {
 
 void VbeFn05SetWindow(uint16_t position) {
   Machine& m = M();
-  if (m.settings.vesa) plat::SetWindowPosition(m, position);
+  if (!m.settings.vesa) return;
+  plat::SetWindowPosition(m, position);
+  WorkPoint(m);
 }
 
 uint8_t* VideoWindow() { return plat::WindowBytes(M()); }

@@ -37,6 +37,11 @@ class Host {
   // mouse and read the time while the console is still standard output.
   virtual void Query(Machine& m, QueryKind kind) = 0;
 
+  // Long work of the program passes here (a file read, a move of the bank window) while
+  // the DAC is settled (DacSettledAtWorkPoint): the host may show the screen if it changed
+  // and a display refresh has passed since it last showed it. It takes no input here.
+  virtual void Busy(Machine&) {}
+
   // ReadKey found the buffer empty: wait until input arrives (or the host ends the run).
   virtual void WaitForKey(Machine& m) = 0;
 

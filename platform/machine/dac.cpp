@@ -8,6 +8,7 @@ namespace plat {
 
 void PortWrite(Machine& m, uint16_t port, uint8_t value) {
   Dac& d = m.dac;
+  if (port == 0x3C8 || port == 0x3C9) ++d.writes;
   switch (port) {
     case 0x3C7:
       d.readIndex = value;
@@ -50,6 +51,13 @@ uint8_t PortRead(Machine& m, uint16_t port) {
       return 0xFF;
   }
 }
+bool DacSettledAtWorkPoint(Machine& m) {
+  Dac& d = m.dac;
+  const bool settled = d.writes == d.writesAtWorkPoint && d.writeComponent == 0;
+  d.writesAtWorkPoint = d.writes;
+  return settled;
+}
+
 std::array<uint8_t, 3> TextColourRgb(const Machine& m, uint8_t colour) {
   const auto& e = m.dac.rgb[m.attributePalette[colour & 0x0F]];
   return {Level8(e[0]), Level8(e[1]), Level8(e[2])};

@@ -58,4 +58,24 @@ void MouseSetVerticalRange(Machine& m, uint16_t minimum, uint16_t maximum) {
 }
 bool MouseVisible(const Machine& m) { return m.mouse.installed && m.mouse.visibility == 0; }
 
+bool MouseButtonsByHand(Machine& m, uint16_t buttons, int64_t nowUs) {
+  MouseDriver& d = m.mouse;
+  if (!d.installed || d.buttons == buttons) return false;
+  d.buttons = buttons;
+  d.tapHeld = true;
+  d.tapSinceUs = nowUs;
+  return true;
+}
+
+bool MouseTapHeld(const Machine& m) { return m.mouse.tapHeld; }
+
+bool MouseTapHoldAtQuery(Machine& m, bool mouseQuery, int64_t nowUs) {
+  MouseDriver& d = m.mouse;
+  if (!d.tapHeld) return false;
+  if (mouseQuery || nowUs - d.tapSinceUs > kTapHoldUs) d.tapHeld = false;
+  return true;
+}
+
+void MouseEndTapHold(Machine& m) { m.mouse.tapHeld = false; }
+
 }  // namespace plat

@@ -13,7 +13,29 @@ struct MouseDriver {
   uint16_t x = 0, y = 0;
   uint16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
   uint16_t buttons = 0;          // bit 0 left, bit 1 right
+  // A change of the buttons by the user's hand that the program has not read yet, and
+  // since when (the host's monotonic microseconds).
+  bool tapHeld = false;
+  int64_t tapSinceUs = 0;
 };
+
+// Quick taps. The hand's buttons reach the driver in batches (a window's event queue, a
+// terminal's read); a press and its release in one batch would cancel out before the
+// program polls. So a change of the buttons holds the input behind it until the program
+// has read the buttons once (function 03h), or until kTapHoldUs have passed at the
+// program's queries (a program that reads only the keyboard is not held up for long).
+inline constexpr int64_t kTapHoldUs = 50000;
+// The hand sets the buttons at nowUs; answers whether the driver's buttons changed, which
+// starts a hold.
+bool MouseButtonsByHand(Machine& m, uint16_t buttons, int64_t nowUs);
+// The host may take no more input while this is true.
+bool MouseTapHeld(const Machine& m);
+// A query of the program at nowUs (mouseQuery: of the buttons): answers whether input
+// must wait at this query. The query that reads a held change, and the first one after
+// the hold has run out, still see the change; the next one takes input again.
+bool MouseTapHoldAtQuery(Machine& m, bool mouseQuery, int64_t nowUs);
+// The program waits for a key and reads no buttons: the hold ends.
+void MouseEndTapHold(Machine& m);
 
 // A machine without a driver answers 0 to the reset and ignores show, hide and the
 // ranges; dos.h's status answers no buttons at (0, 0) there.

@@ -376,6 +376,34 @@ TEST(MachineDac, WritesTakeThreeComponentsThenMoveOn) {
   EXPECT_EQ(plat::PortRead(m, 0x3DA), 0xFF);
 }
 
+TEST(MachineDac, WorkPointsInsideARunOfWritesAreNotSettled) {
+  // Each step: DAC writes (the write index, whole entries, single components), then a
+  // work point.
+  const struct {
+    const char* what;
+    bool index;
+    int entries, components;
+    bool settled;
+  } kSteps[] = {
+      {"nothing written yet", false, 0, 0, true},
+      {"a whole palette", true, 256, 0, false},
+      {"no write since the last point", false, 0, 0, true},
+      {"one entry of a palette set as it is read", true, 1, 0, false},
+      {"the next entry", false, 1, 0, false},
+      {"two components of an entry", false, 0, 2, false},
+      {"the point after, the entry still half written", false, 0, 0, false},
+      {"its third component", false, 0, 1, false},
+      {"quiet again", false, 0, 0, true},
+      {"quiet stays settled", false, 0, 0, true},
+  };
+  Machine m = TextMachine();
+  for (const auto& step : kSteps) {
+    if (step.index) plat::PortWrite(m, 0x3C8, 5);
+    for (int i = 0; i < step.entries * 3 + step.components; ++i) plat::PortWrite(m, 0x3C9, 1);
+    EXPECT_EQ(plat::DacSettledAtWorkPoint(m), step.settled) << step.what;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Mouse driver.
 
@@ -443,6 +471,59 @@ TEST(MachineMouse, RangesClampThePosition) {
   EXPECT_EQ(m.mouse.minY, 50);
   EXPECT_EQ(m.mouse.maxY, 300);
   EXPECT_EQ(m.mouse.y, 300);
+}
+
+TEST(MachineMouse, AChangeOfTheButtonsHoldsTheInputUntilTheProgramReadsIt) {
+  // The host's steps, in microseconds: the hand sets the buttons, or the program queries.
+  enum Op { kHand, kKeyQuery, kMouseQuery, kWaitForKey };
+  const struct {
+    const char* what;
+    Op op;
+    int64_t us;
+    uint16_t buttons;  // kHand: what the hand holds
+    bool answer;       // kHand: the buttons changed; queries: input waits at this query
+    bool held;         // MouseTapHeld afterwards
+  } kSteps[] = {
+      {"a press changes the buttons", kHand, 0, 1, true, true},
+      {"a keyboard query soon after still waits", kKeyQuery, 1000, 0, true, true},
+      {"the mouse query reads the press", kMouseQuery, 2000, 0, true, false},
+      {"then input is taken", kKeyQuery, 3000, 0, false, false},
+      {"the release", kHand, 3000, 0, true, true},
+      {"the same buttons again change nothing", kHand, 3500, 0, false, true},
+      {"a program that reads only keys", kKeyQuery, 3000 + plat::kTapHoldUs, 0, true, true},
+      {"is held no longer than the hold", kKeyQuery, 3001 + plat::kTapHoldUs, 0, true, false},
+      {"after which input flows", kKeyQuery, 3002 + plat::kTapHoldUs, 0, false, false},
+      {"the right button", kHand, 100000, 2, true, true},
+      {"a program that waits for a key ends the hold", kWaitForKey, 100100, 0, false, false},
+      {"and its queries take input", kMouseQuery, 100200, 0, false, false},
+  };
+  Machine m = TextMachine();
+  plat::MouseReset(m);
+  for (const auto& step : kSteps) {
+    switch (step.op) {
+      case kHand:
+        EXPECT_EQ(plat::MouseButtonsByHand(m, step.buttons, step.us), step.answer) << step.what;
+        break;
+      case kKeyQuery:
+      case kMouseQuery:
+        EXPECT_EQ(plat::MouseTapHoldAtQuery(m, step.op == kMouseQuery, step.us), step.answer) << step.what;
+        break;
+      case kWaitForKey:
+        plat::MouseEndTapHold(m);
+        break;
+    }
+    EXPECT_EQ(plat::MouseTapHeld(m), step.held) << step.what;
+  }
+  EXPECT_EQ(m.mouse.buttons, 2);
+}
+
+TEST(MachineMouse, WithoutADriverTheHandChangesNothing) {
+  plat::Settings s;
+  s.mouse = false;
+  Machine m = TextMachine(s);
+  EXPECT_FALSE(plat::MouseButtonsByHand(m, 1, 0));
+  EXPECT_FALSE(plat::MouseTapHeld(m));
+  EXPECT_EQ(m.mouse.buttons, 0);
 }
 
 TEST(MachineMouse, NoDriverIgnoresEverything) {

@@ -8,15 +8,22 @@ namespace plat::sdl {
 namespace {
 
 // One driver axis: the pointer at p on a screen that starts at start and is size points
-// long. With edgeReaches the screen's last point is the extent itself (one beyond the
-// last pixel), else positions run 0 .. extent - 1 as on the hardware.
-int Axis(int p, double start, double size, int extent, bool edgeReaches) {
+// long. Graphics (graphics): each point gives the unit under its centre, 0 .. extent - 1,
+// and a point past the screen's end gives extent; where a unit spans two points or more
+// the screen's last point gives extent too. Text: positions run 0 .. extent - 1 as on the
+// hardware.
+int Axis(int p, double start, double size, int extent, bool graphics) {
   if (size <= 1.0) return 0;
-  const double rel = std::clamp(p - start, 0.0, size - 1.0);
-  // The small lift keeps a point that lands exactly on a unit from rounding below it.
-  if (edgeReaches)
-    return std::clamp(static_cast<int>(std::floor(rel * extent / (size - 1.0) + 1e-9)), 0, extent);
-  return std::clamp(static_cast<int>(std::floor(rel * extent / size + 1e-9)), 0, extent - 1);
+  if (!graphics) {
+    const double rel = std::clamp(p - start, 0.0, size - 1.0);
+    // The small lift keeps a point that lands exactly on a unit from rounding below it.
+    return std::clamp(static_cast<int>(std::floor(rel * extent / size + 1e-9)), 0, extent - 1);
+  }
+  const double rel = p - start;
+  if (rel >= size) return extent;  // past the screen's end: the border, or beyond the window
+  if (rel >= size - 1.0 && size >= 2.0 * extent) return extent;
+  const double centre = std::max(rel, 0.0) + 0.5;
+  return std::clamp(static_cast<int>(std::floor(centre * extent / size + 1e-9)), 0, extent - 1);
 }
 
 }  // namespace
@@ -51,6 +58,13 @@ void DriverPosition(const PointerGeometry& g, int wx, int wy, int* x, int* y) {
     *x = Axis(wx, left, width, kScreenWidth, false);
     *y = Axis(wy, top, height, 200, false);
   }
+}
+
+void LeavingPoint(const PointerGeometry& g, int lastWx, int lastWy, int outWx, int outWy, int* wx, int* wy) {
+  *wx = lastWx;
+  *wy = lastWy;
+  if (outWx >= g.windowW && lastWx >= g.windowW - 1) *wx = g.windowW;
+  if (outWy >= g.windowH && lastWy >= g.windowH - 1) *wy = g.windowH;
 }
 
 }  // namespace plat::sdl

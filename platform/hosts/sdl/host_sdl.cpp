@@ -34,8 +34,8 @@ using sdl::kTextHeight;
 // screen as it was means the program waits, and the host may block.
 // After the window was closed, the reader has this long to end by itself.
 constexpr int64_t kQuitGraceUs = 1000000;
-// The longest that input waits for a program to read a change of the buttons.
-constexpr int64_t kHoldInputUs = 50000;
+// Long work shows its screen no more often than this.
+constexpr int64_t kBusyPresentUs = 16000;
 
 // What the signal handler may touch.
 volatile sig_atomic_t g_active = 0;
@@ -58,6 +58,7 @@ class SdlHost final : public Host {
   const char* Name() const override { return "sdl"; }
   bool Open(Machine& m, std::string* why) override;
   void Query(Machine& m, QueryKind kind) override;
+  void Busy(Machine& m) override;
   void WaitForKey(Machine& m) override;
   void Delay(Machine& m, uint32_t milliseconds) override;
   uint32_t MillisecondsOfDay(Machine& m) override;
@@ -76,6 +77,10 @@ class SdlHost final : public Host {
   bool KeyDown(Machine& m, const SDL_KeyboardEvent& e);
   bool TextInput(Machine& m, const char* utf8);
   bool PointerAt(Machine& m, int wx, int wy);
+  // The pointer left the window: across the right or bottom edge from the last column or
+  // row, the driver's position goes to the edge beyond it.
+  bool PointerLeft(Machine& m);
+  sdl::PointerGeometry Geometry(const Machine& m) const;
   bool Button(Machine& m, uint8_t button, bool down);
   void ToggleFullscreen();
   // F12: what the window shows, unscaled, into a new PNG file in the current folder.
@@ -103,14 +108,14 @@ class SdlHost final : public Host {
   uint32_t wakeEvent_ = 0;
   int64_t frameUs_ = 16667;
   int64_t lastPresentUs_ = -1000000;
+  int64_t lastBusyLookUs_ = -1000000;
   bool damaged_ = true;
   bool pending_ = false;
   bool shownValid_ = false;
   std::vector<uint8_t> shown_, look_, scratch_;
   sdl::TextDependence depends_;
   uint16_t buttons_ = 0;
-  bool holdInput_ = false;  // the buttons changed; the program has not read them yet
-  int64_t holdSinceUs_ = 0;
+  int lastWx_ = -1, lastWy_ = -1;  // the pointer's last point in the window
   int idleRun_ = 0;
   int64_t idleSinceUs_ = 0;
   int64_t lastInputCheckUs_ = 0;
@@ -267,7 +272,7 @@ void SdlHost::EmergencyRestore() {
 bool SdlHost::Pump(Machine& m) {
   bool changed = false;
   SDL_Event e;
-  while (!holdInput_ && SDL_PollEvent(&e)) changed |= Handle(m, e);
+  while (!MouseTapHeld(m) && SDL_PollEvent(&e)) changed |= Handle(m, e);
   lastInputCheckUs_ = MonotonicMicros();
   return changed;
 }
@@ -287,6 +292,8 @@ bool SdlHost::Handle(Machine& m, const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESIZED:
           damaged_ = true;
           break;
+        case SDL_WINDOWEVENT_LEAVE:
+          return !childRunning_ && !quitRequested_ && PointerLeft(m);
         default:
           break;
       }
@@ -353,12 +360,35 @@ bool SdlHost::TextInput(Machine& m, const char* utf8) {
   return changed;
 }
 
-bool SdlHost::PointerAt(Machine& m, int wx, int wy) {
-  if (!m.mouse.installed) return false;
+sdl::PointerGeometry SdlHost::Geometry(const Machine& m) const {
   sdl::PointerGeometry g;
   SDL_GetWindowSize(window_, &g.windowW, &g.windowH);
   SDL_GetRendererOutputSize(renderer_, &g.outputW, &g.outputH);
   g.graphics = m.mode != VideoMode::kText;
+  return g;
+}
+
+bool SdlHost::PointerAt(Machine& m, int wx, int wy) {
+  if (!m.mouse.installed) return false;
+  lastWx_ = wx;
+  lastWy_ = wy;
+  int x = 0, y = 0;
+  sdl::DriverPosition(Geometry(m), wx, wy, &x, &y);
+  const uint16_t oldX = m.mouse.x, oldY = m.mouse.y;
+  MouseSetPosition(m, x, y);
+  return m.mouse.x != oldX || m.mouse.y != oldY;
+}
+
+bool SdlHost::PointerLeft(Machine& m) {
+  if (!m.mouse.installed || lastWx_ < 0) return false;
+  // Where the pointer went, in window points.
+  int gx = 0, gy = 0, winX = 0, winY = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(window_, &winX, &winY);
+  const sdl::PointerGeometry g = Geometry(m);
+  int wx = lastWx_, wy = lastWy_;
+  sdl::LeavingPoint(g, lastWx_, lastWy_, gx - winX, gy - winY, &wx, &wy);
+  if (wx == lastWx_ && wy == lastWy_) return false;
   int x = 0, y = 0;
   sdl::DriverPosition(g, wx, wy, &x, &y);
   const uint16_t oldX = m.mouse.x, oldY = m.mouse.y;
@@ -372,13 +402,8 @@ bool SdlHost::Button(Machine& m, uint8_t button, bool down) {
   if (button == SDL_BUTTON_RIGHT) bit = 2;
   if (bit == 0) return false;
   buttons_ = static_cast<uint16_t>(down ? (buttons_ | bit) : (buttons_ & ~bit));
-  if (!m.mouse.installed || m.mouse.buttons == buttons_) return false;
-  m.mouse.buttons = buttons_;
-  // A press and its release in one batch would cancel out before the program polls the
-  // buttons (a quick tap): the rest of the input waits until the program has read them.
-  holdInput_ = true;
-  holdSinceUs_ = MonotonicMicros();
-  return true;
+  // A change holds the rest of the queue until the program has read it (a quick tap).
+  return MouseButtonsByHand(m, buttons_, MonotonicMicros());
 }
 
 void SdlHost::ToggleFullscreen() {
@@ -541,7 +566,7 @@ void SdlHost::Block(Machine& m, int64_t untilUs, bool stopOnInput) {
     if (now >= untilUs || (quitRequested_ && !childRunning_)) return;
     const int64_t wake = std::min(untilUs, NextDueUs(m, now));
     const int timeout = static_cast<int>(std::clamp<int64_t>((wake - now + 999) / 1000, 0, 1000));
-    if (holdInput_) {
+    if (MouseTapHeld(m)) {
       // The buttons changed and the program has not looked yet: a delay runs on without
       // taking input, as the driver's state stands still for a program that does not poll.
       if (stopOnInput) return;
@@ -568,10 +593,8 @@ void SdlHost::Query(Machine& m, QueryKind kind) {
     return;
   }
   if (quitRequested_ && now - quitAtUs_ > kQuitGraceUs) EndRun(0, "");
-  if (holdInput_) {
-    // This query reads the changed buttons; a program that does not read the mouse
-    // releases the hold after a while.
-    if (kind == QueryKind::kMouse || now - holdSinceUs_ > kHoldInputUs) holdInput_ = false;
+  if (MouseTapHoldAtQuery(m, kind == QueryKind::kMouse, now)) {
+    // This query reads the changed buttons.
     idleRun_ = 0;
     return;
   }
@@ -593,16 +616,29 @@ void SdlHost::Query(Machine& m, QueryKind kind) {
   Block(m, NextDueUs(m, now), true);
 }
 
+void SdlHost::Busy(Machine& m) {
+  if (!open_ || !Showable()) return;
+  const int64_t now = MonotonicMicros();
+  const int64_t refresh = std::max(frameUs_, kBusyPresentUs);
+  if (now - lastPresentUs_ < refresh || now - lastBusyLookUs_ < refresh) return;
+  lastBusyLookUs_ = now;
+  // Only a changed screen is shown; an unchanged one costs the comparison.
+  Capture(m, now, true, &scratch_);
+  if (shownValid_ && scratch_ == shown_ && !damaged_) return;
+  PresentIfDue(m, now);
+}
+
 void SdlHost::WaitForKey(Machine& m) {
   if (!open_) {
     ::poll(nullptr, 0, 10);
     return;
   }
   idleRun_ = 0;
-  holdInput_ = false;  // a program that waits for a key does not read the buttons
   while (m.keys.empty()) {
     // A reader that waits for a key after the window was closed will not end by itself.
     if (quitRequested_) EndRun(0, "");
+    // A program that waits for a key does not read the buttons: no hold waits for it.
+    MouseEndTapHold(m);
     Pump(m);
     if (!m.keys.empty()) break;
     PresentIfDue(m, MonotonicMicros());

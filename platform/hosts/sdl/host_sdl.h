@@ -44,11 +44,20 @@ struct PointerGeometry {
 };
 
 // The mouse driver's position for the system pointer at window point (wx, wy), before
-// the driver's range clamps it. In the graphics mode the screen's right and bottom edges
-// reach 640 and 480 (the last point of the screen's width is x = 640, so the top-right
-// corner is the screensaver's (640, 0)); points on the borders count as the nearest edge.
+// the driver's range clamps it. In the graphics mode each window point gives the unit
+// under its centre: at 1x the window's columns give 0..639 and its rows 0..479; at 2x and
+// above the screen's last column (row) gives 640 (480), as the last point of the screen's
+// width is x = 640 (so the top-right corner is the screensaver's (640, 0)). Points on the
+// borders count as the nearest edge, those past the right (bottom) edge as 640 (480).
 // In text mode the units are the driver's: 8 a character cell, x 0..639, y 0..199.
 void DriverPosition(const PointerGeometry& g, int wx, int wy, int* x, int* y);
+
+// The window point that stands for a pointer that left the window, last seen at
+// (lastWx, lastWy) and now at (outWx, outWy) in window points: across the right (bottom)
+// edge from the window's last column (row) it is the point past that edge, as a mouse
+// pushed against the driver's range stops at its end (640, 480); otherwise the last
+// point stays.
+void LeavingPoint(const PointerGeometry& g, int lastWx, int lastWy, int outWx, int outWy, int* wx, int* wy);
 
 // The BIOS key (ASCII, scan code) for a key that SDL reports as pressed: the keys that
 // type no character (Enter, Esc, arrows, the keypad with NumLock off, function keys,

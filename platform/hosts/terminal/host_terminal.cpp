@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ vt::ColourDepth DepthFromEnvironment() {
 }
 
 int64_t MonotonicMs() { return MonotonicMicros() / 1000; }
+
+// Long work shows its screen no more often than this.
+constexpr int64_t kBusyPresentUs = 16000;
 
 // ---------------------------------------------------------------------------
 // What the signal handlers may touch: fixed buffers and plain flags, set up in Open.
@@ -183,6 +187,7 @@ class TerminalHost final : public Host {
   bool Start(Machine& m, std::string* why) override;
   bool Open(Machine& m, std::string* why) override;
   void Query(Machine& m, QueryKind kind) override;
+  void Busy(Machine& m) override;
   void WaitForKey(Machine& m) override;
   void Delay(Machine& m, uint32_t milliseconds) override;
   uint32_t MillisecondsOfDay(Machine& m) override;
@@ -195,7 +200,9 @@ class TerminalHost final : public Host {
   // Reads what the terminal sent and hands it to the model; answers whether the model
   // changed (a key, a button, the pointer's cell).
   bool TakeInput(Machine& m);
-  bool Apply(Machine& m, const std::vector<vt::InputEvent>& events);
+  // Hands the waiting input to the model in order, until a change of the buttons holds
+  // the rest back (MouseTapHeld); answers whether the model changed.
+  bool Apply(Machine& m);
   // Blocks until untilMs or, with stopOnInput, until input changed the model; keeps the
   // screen up to date meanwhile (resizes, blinking).
   void Wait(Machine& m, int64_t untilMs, bool stopOnInput);
@@ -208,6 +215,8 @@ class TerminalHost final : public Host {
   bool open_ = false;
   vt::ColourDepth depth_ = vt::ColourDepth::kAnsi16;
   vt::InputDecoder decoder_;
+  std::deque<vt::InputEvent> waiting_;  // read, not yet handed to the model
+  int64_t lastPresentUs_ = 0, lastBusyLookUs_ = 0;
   vt::Frame shown_;
   FrameSource shownSource_;
   bool shownValid_ = false;
@@ -329,9 +338,11 @@ void TerminalHost::EmergencyRestore() {
   }
 }
 
-bool TerminalHost::Apply(Machine& m, const std::vector<vt::InputEvent>& events) {
+bool TerminalHost::Apply(Machine& m) {
   bool changed = false;
-  for (const vt::InputEvent& e : events) {
+  while (!waiting_.empty() && !MouseTapHeld(m)) {
+    const vt::InputEvent e = waiting_.front();
+    waiting_.pop_front();
     if (e.kind == vt::InputEvent::Kind::kKey) {
       changed = true;
       if (!PushKey(m, e.key)) Bell(m);  // the BIOS buffer is full: the PC beeps
@@ -341,8 +352,9 @@ bool TerminalHost::Apply(Machine& m, const std::vector<vt::InputEvent>& events) 
     MouseDriver& d = m.mouse;
     const uint16_t oldX = d.x, oldY = d.y;
     MouseSetPosition(m, (e.column - 1) * 8, (e.row - 1) * 8);
-    if (d.x != oldX || d.y != oldY || e.buttons != d.buttons) changed = true;
-    d.buttons = e.buttons;
+    if (d.x != oldX || d.y != oldY) changed = true;
+    // A press and its release in one read would cancel out before the program polls.
+    if (MouseButtonsByHand(m, e.buttons, MonotonicMicros())) changed = true;
   }
   return changed;
 }
@@ -359,7 +371,8 @@ bool TerminalHost::TakeInput(Machine& m) {
   }
   decoder_.Expire(MonotonicMs(), &events);
   lastInputCheck_ = MonotonicMicros();
-  return Apply(m, events);
+  waiting_.insert(waiting_.end(), events.begin(), events.end());
+  return Apply(m);
 }
 
 int64_t TerminalHost::NextDue(int64_t nowMs) const {
@@ -372,12 +385,21 @@ int64_t TerminalHost::NextDue(int64_t nowMs) const {
   return due;
 }
 
-void TerminalHost::Query(Machine& m, QueryKind) {
+void TerminalHost::Query(Machine& m, QueryKind kind) {
   const int64_t nowUs = MonotonicMicros();
   const int64_t nowMs = nowUs / 1000;
   if (!open_) {
     // Before the first mode set there is no screen of ours, only the idle rule.
     pacing::IdleBeforeOpen(&idleRun_);
+    return;
+  }
+  if (MouseTapHoldAtQuery(m, kind == QueryKind::kMouse, nowUs)) {
+    // This query reads the changed buttons; the input behind them waits.
+    idleRun_ = 0;
+    return;
+  }
+  if (!waiting_.empty() && Apply(m)) {
+    idleRun_ = 0;
     return;
   }
   const int64_t escape = decoder_.Deadline();
@@ -396,6 +418,14 @@ void TerminalHost::Query(Machine& m, QueryKind) {
   Wait(m, NextDue(nowMs), true);
 }
 
+void TerminalHost::Busy(Machine& m) {
+  if (!open_) return;
+  const int64_t now = MonotonicMicros();
+  if (now - lastPresentUs_ < kBusyPresentUs || now - lastBusyLookUs_ < kBusyPresentUs) return;
+  lastBusyLookUs_ = now;
+  Present(m);
+}
+
 void TerminalHost::WaitForKey(Machine& m) {
   if (!open_) {
     ::poll(nullptr, 0, 10);
@@ -403,6 +433,10 @@ void TerminalHost::WaitForKey(Machine& m) {
   }
   idleRun_ = 0;
   while (m.keys.empty()) {
+    // A program that waits for a key does not read the buttons: no hold waits for it.
+    MouseEndTapHold(m);
+    Apply(m);
+    if (!m.keys.empty()) break;
     Present(m);
     Wait(m, NextDue(MonotonicMs()), true);
   }
@@ -427,12 +461,20 @@ void TerminalHost::Wait(Machine& m, int64_t untilMs, bool stopOnInput) {
     if (hasBlink_) wake = std::min(wake, pacing::NextBlinkTurnMs(now));
     const int64_t escape = decoder_.Deadline();
     if (escape >= 0) wake = std::min(wake, escape);
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wakeRead, POLLIN, 0}};
+    // While a change of the buttons waits for the program, the terminal is not read: a
+    // delay runs on, as the driver's state stands still for a program that does not poll.
+    const bool held = MouseTapHeld(m);
+    if (held && stopOnInput) return;
+    pollfd fds[2] = {{g_wakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const int timeout = static_cast<int>(std::clamp<int64_t>(wake - now, 0, 1000));
-    const int ready = ::poll(fds, 2, timeout);
+    const int ready = ::poll(fds, held ? 1 : 2, timeout);
     if (ready < 0 && errno != EINTR) return;
-    if (ready > 0 && (fds[1].revents & POLLIN)) HandleWake(m);
-    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    if (ready > 0 && (fds[0].revents & POLLIN)) HandleWake(m);
+    if (held) {
+      Present(m);
+      continue;
+    }
+    if (ready > 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
       // The terminal went away: end the run as its hangup does, and should the hangup
       // not end the process, end it here rather than poll a dead terminal for ever.
       raise(SIGHUP);
@@ -516,6 +558,7 @@ void TerminalHost::Present(Machine& m) {
   shown_ = next;
   shownSource_ = std::move(source);
   shownValid_ = true;
+  lastPresentUs_ = MonotonicMicros();
 }
 
 uint32_t TerminalHost::MillisecondsOfDay(Machine&) { return SystemMillisecondsOfDay(); }

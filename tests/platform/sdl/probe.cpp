@@ -1,10 +1,12 @@
 // A small program on the SDL2 host for the Xvfb test: a known pattern in mode 101h, the
 // keys and clicks it gets reported on standard output; p changes a palette entry, t shows
 // a text screen, s runs a short program as the DOS shell does, w closes the window the
-// way the window system does, q says goodbye in text mode and ends.
+// way the window system does, k waits in ReadKey for the next key, l paints the first band yellow and then reads a file for
+// four seconds without a query, q says goodbye in text mode and ends.
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -54,6 +56,26 @@ void ShowPattern() {
   dos::VbeFn05SetWindow(0);
 }
 
+// Long work: the first band in entry 14, then file reads for four seconds, as a reader
+// that loads its catalogues from a slow disk; no key or mouse query meanwhile.
+void PaintAndWork() {
+  for (uint32_t bank = 0; bank * dos::kWindowSize < 640u * 480u; ++bank) {
+    dos::VbeFn05SetWindow(static_cast<uint16_t>(bank));
+    for (uint32_t i = 0; i < dos::kWindowSize; ++i) {
+      const uint32_t p = bank * dos::kWindowSize + i;
+      if (p < 640u * 480u && p % 640 < probe::kBandWidth) dos::VideoWindow()[i] = probe::kBandIndex[4];
+    }
+  }
+  dos::VbeFn05SetWindow(0);
+  dos::FileHandle file = dos::kNoFile;
+  if (dos::FileOpenRead("/dev/zero", &file) != 0) return;
+  static uint8_t buffer[4096];
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  uint32_t done = 0;
+  while (std::chrono::steady_clock::now() < end) dos::FileRead(file, buffer, sizeof buffer, &done);
+  dos::FileClose(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +118,12 @@ int main(int argc, char** argv) {
         const int result = dos::Exec("/bin/sleep", "2");
         Report("shell " + Hex2(static_cast<unsigned>(result)));
         ShowPattern();
+      } else if (key == 'k') {
+        Report("waiting");
+        Report("read " + Hex2(dos::ReadKey()));
+      } else if (key == 'l') {
+        PaintAndWork();
+        Report("worked");
       } else if (key == 'w') {
         SDL_Event quit{};
         quit.type = SDL_QUIT;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -72,7 +73,7 @@ struct PointerCase {
   int x, y;
 };
 
-TEST(SdlDriverPosition, EdgesReach640And480AtEveryWindowSize) {
+TEST(SdlDriverPosition, EachPointGivesTheUnitUnderItAndPastTheEdgeGives640And480) {
   using G = plat::sdl::PointerGeometry;
   const G one{640, 480, 640, 480, true};
   const G two{1280, 960, 1280, 960, true};
@@ -82,10 +83,11 @@ TEST(SdlDriverPosition, EdgesReach640And480AtEveryWindowSize) {
   const G hidpiBoxed{800, 600, 1600, 1200, true};  // 2x screen at (160, 120) px, (80, 60) points
   const PointerCase cases[] = {
       {"1x top-left", one, 0, 0, 0, 0},
-      {"1x top-right is the screensaver corner", one, 639, 0, 640, 0},
+      {"1x last column is 639", one, 639, 0, 639, 0},
       {"1x middle", one, 320, 240, 320, 240},
-      {"1x bottom row reaches 480", one, 638, 479, 638, 480},
-      {"1x bottom-right", one, 639, 479, 640, 480},
+      {"1x column before the last", one, 638, 478, 638, 478},
+      {"1x bottom-right", one, 639, 479, 639, 479},
+      {"1x past the right edge is the screensaver corner", one, 640, 0, 640, 0},
       {"outside the window clamps", one, 700, 600, 640, 480},
       {"before the window clamps", one, -5, -5, 0, 0},
       {"2x last point is 640", two, 1279, 0, 640, 0},
@@ -95,21 +97,100 @@ TEST(SdlDriverPosition, EdgesReach640And480AtEveryWindowSize) {
       {"border top-left clamps to 0", boxed, 0, 0, 0, 0},
       {"border top-right clamps to 640", boxed, 999, 0, 640, 0},
       {"screen's first pixel", boxed, 180, 60, 0, 0},
-      {"screen's last pixel", boxed, 819, 539, 640, 480},
+      {"screen's last pixel", boxed, 819, 539, 639, 479},
+      {"border past the screen's bottom-right", boxed, 820, 540, 640, 480},
       {"screen's middle", boxed, 500, 300, 320, 240},
-      {"shrunk screen's right edge", small, 399, 0, 640, 0},
+      {"shrunk screen's right edge", small, 399, 0, 639, 0},
       {"shrunk screen's middle", small, 200, 150, 320, 240},
-      {"HiDPI: points map, not pixels", hidpi, 639, 0, 640, 0},
+      {"HiDPI: points map, not pixels", hidpi, 639, 0, 639, 0},
+      {"HiDPI past the right edge", hidpi, 640, 0, 640, 0},
       {"HiDPI middle", hidpi, 320, 240, 320, 240},
       {"HiDPI with borders, right edge", hidpiBoxed, 799, 0, 640, 0},
       {"HiDPI with borders, screen origin", hidpiBoxed, 80, 60, 0, 0},
-      {"HiDPI with borders, screen end", hidpiBoxed, 719, 539, 640, 480},
+      {"HiDPI with borders, screen end", hidpiBoxed, 719, 539, 639, 479},
   };
   for (const PointerCase& c : cases) {
     int x = -1, y = -1;
     plat::sdl::DriverPosition(c.g, c.wx, c.wy, &x, &y);
     EXPECT_EQ(x, c.x) << c.what;
     EXPECT_EQ(y, c.y) << c.what;
+  }
+}
+
+// Every value of the driver's range from the window's points, and from the pointer
+// leaving the window across an edge.
+TEST(SdlDriverPosition, EveryValueIsReachableAtWholeAndFractionalSizes) {
+  using G = plat::sdl::PointerGeometry;
+  const struct {
+    const char* what;
+    G g;
+    bool everyValue;    // the window has a point for each unit
+    bool edgeInside;    // a point of the window gives 640 (480): the last one at 2x, a border
+  } kSizes[] = {
+      {"1x", {640, 480, 640, 480, true}, true, false},
+      {"2x", {1280, 960, 1280, 960, true}, true, true},
+      {"1.5 pixels a point (1x screen in 426.7 points, with borders)", {800, 600, 1200, 900, true}, false, true},
+      {"shrunk to 0.625", {400, 300, 400, 300, true}, false, false},
+  };
+  for (const auto& size : kSizes) {
+    std::set<int> xs, ys;
+    for (int wx = 0; wx < size.g.windowW; ++wx) {
+      int x = -1, y = -1;
+      plat::sdl::DriverPosition(size.g, wx, size.g.windowH / 2, &x, &y);
+      xs.insert(x);
+    }
+    for (int wy = 0; wy < size.g.windowH; ++wy) {
+      int x = -1, y = -1;
+      plat::sdl::DriverPosition(size.g, size.g.windowW / 2, wy, &x, &y);
+      ys.insert(y);
+    }
+    EXPECT_EQ(xs.count(640) == 1, size.edgeInside) << size.what;
+    EXPECT_EQ(ys.count(480) == 1, size.edgeInside) << size.what;
+    // Leaving across the right and bottom edges from the last column and row.
+    const G& g = size.g;
+    int wx = -1, wy = -1, x = -1, y = -1;
+    plat::sdl::LeavingPoint(g, g.windowW - 1, g.windowH - 1, g.windowW + 30, g.windowH + 7, &wx, &wy);
+    plat::sdl::DriverPosition(g, wx, wy, &x, &y);
+    EXPECT_EQ(x, 640) << size.what;
+    EXPECT_EQ(y, 480) << size.what;
+    xs.insert(x);
+    ys.insert(y);
+    // The screensaver's corner: out across the right edge from the top row.
+    plat::sdl::LeavingPoint(g, g.windowW - 1, 0, g.windowW + 3, -2, &wx, &wy);
+    plat::sdl::DriverPosition(g, wx, wy, &x, &y);
+    EXPECT_EQ(x, 640) << size.what;
+    EXPECT_EQ(y, 0) << size.what;
+    EXPECT_EQ(*xs.begin(), 0) << size.what;
+    EXPECT_EQ(*ys.begin(), 0) << size.what;
+    EXPECT_TRUE(xs.count(639) && ys.count(479)) << size.what;
+    if (size.everyValue) {
+      EXPECT_EQ(xs.size(), 641u) << size.what;
+      EXPECT_EQ(ys.size(), 481u) << size.what;
+    }
+  }
+}
+
+TEST(SdlDriverPosition, LeavingFromInsideTheWindowKeepsTheLastPoint) {
+  using G = plat::sdl::PointerGeometry;
+  const G one{640, 480, 640, 480, true};
+  const struct {
+    const char* what;
+    int lastWx, lastWy, outWx, outWy;
+    int wx, wy;
+  } kCases[] = {
+      {"right edge from the last column", 639, 100, 650, 100, 640, 100},
+      {"bottom edge from the last row", 100, 479, 100, 500, 100, 480},
+      {"out of the bottom-right corner", 639, 479, 700, 600, 640, 480},
+      {"right edge from a column before the last", 600, 100, 650, 100, 600, 100},
+      {"left edge", 0, 100, -10, 100, 0, 100},
+      {"top edge from the last column", 639, 0, 639, -5, 639, 0},
+      {"still inside (focus moved away)", 639, 479, 639, 479, 639, 479},
+  };
+  for (const auto& c : kCases) {
+    int wx = -1, wy = -1;
+    plat::sdl::LeavingPoint(one, c.lastWx, c.lastWy, c.outWx, c.outWy, &wx, &wy);
+    EXPECT_EQ(wx, c.wx) << c.what;
+    EXPECT_EQ(wy, c.wy) << c.what;
   }
 }
 
@@ -825,15 +906,20 @@ TEST_F(SdlWindow, ShowsThePatternTakesKeysAndClicksAndLeavesTheFarewell) {
   }
   EXPECT_TRUE(typed) << probe_.outText.substr(probe_.seen);
 
-  // The top-right corner is the screensaver's (640, 0); the bottom row reaches 480.
+  // At 1x the last column and row are 639 and 479; out across the right edge from the top
+  // row is the screensaver's corner (640, 0), out across the bottom edge reaches 480.
   Move(639, 0);
-  EXPECT_TRUE(probe_.WaitFor("move 640 0")) << probe_.outText.substr(probe_.seen);
+  EXPECT_TRUE(probe_.WaitFor("move 639 0")) << probe_.outText.substr(probe_.seen);
   Xdotool({"click", "1"});
-  EXPECT_TRUE(probe_.WaitFor("click 640 0 1")) << probe_.outText.substr(probe_.seen);
+  EXPECT_TRUE(probe_.WaitFor("click 639 0 1")) << probe_.outText.substr(probe_.seen);
+  Move(660, 0);
+  EXPECT_TRUE(probe_.WaitFor("move 640 0")) << probe_.outText.substr(probe_.seen);
   Move(100, 479);
-  EXPECT_TRUE(probe_.WaitFor("move 100 480")) << probe_.outText.substr(probe_.seen);
+  EXPECT_TRUE(probe_.WaitFor("move 100 479")) << probe_.outText.substr(probe_.seen);
   Xdotool({"click", "3"});
-  EXPECT_TRUE(probe_.WaitFor("click 100 480 2")) << probe_.outText.substr(probe_.seen);
+  EXPECT_TRUE(probe_.WaitFor("click 100 479 2")) << probe_.outText.substr(probe_.seen);
+  Move(100, 500);
+  EXPECT_TRUE(probe_.WaitFor("move 100 480")) << probe_.outText.substr(probe_.seen);
   // Leaving the window over its top-left corner stops the pointer there, and it stays
   // while the system pointer wanders outside.
   Move(320, 240);
@@ -888,6 +974,36 @@ TEST_F(SdlWindow, ShowsThePatternTakesKeysAndClicksAndLeavesTheFarewell) {
   Key("q");
   EXPECT_EQ(probe_.Wait(), 0) << probe_.errText;
   EXPECT_TRUE(probe_.WaitFor("Viszontlátásra!\n", 100)) << probe_.outText;
+}
+
+TEST_F(SdlWindow, AClickWhileTheProgramWaitsForAKeyHoldsNothingUp) {
+  ASSERT_NO_FATAL_FAILURE(StartProbe());
+  if (!haveXdotool_) GTEST_SKIP() << "xdotool is not installed";
+  Move(320, 240);
+  ASSERT_TRUE(probe_.WaitFor("move 320 240")) << probe_.outText;
+  Key("k");
+  ASSERT_TRUE(probe_.WaitFor("waiting")) << probe_.outText;
+  Xdotool({"click", "1"});
+  Key("z");
+  EXPECT_TRUE(probe_.WaitFor("read 7A")) << probe_.outText.substr(probe_.seen);
+  Key("q");
+  EXPECT_EQ(probe_.Wait(), 0);
+}
+
+TEST_F(SdlWindow, LongWorkShowsWhatItHasDrawnBeforeItEnds) {
+  ASSERT_NO_FATAL_FAILURE(StartProbe());
+  ExpectScreen([&](const Image& i) { return CheckBands(i, probe::kBandLevels[0]); },
+               "the pattern in mode 101h");
+  if (!haveXdotool_) GTEST_SKIP() << "xdotool is not installed";
+  Key("l");
+  // The first band turns yellow while the probe still reads, without a query.
+  const uint8_t yellow[3] = {0x3F, 0x3F, 0x15};
+  ExpectScreen([&](const Image& i) { return CheckBands(i, yellow); }, "the yellow first band");
+  probe_.Read(50);
+  EXPECT_EQ(probe_.outText.find("worked"), std::string::npos) << "shown only after the work";
+  EXPECT_TRUE(probe_.WaitFor("worked", 10000)) << probe_.outText;
+  Key("q");
+  EXPECT_EQ(probe_.Wait(), 0);
 }
 
 TEST_F(SdlWindow, ClosingTheWindowEndsTheRunWithZero) {

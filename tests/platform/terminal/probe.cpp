@@ -1,6 +1,9 @@
 // A small program on the terminal host for the tmux test: draws a screen in colour with
-// the letters, echoes keys and the mouse, runs COMSPEC on s, darkens grey on g,
-// quits on q; it shows the display combination that the host's start-up chose.
+// the letters, echoes keys and the mouse (and counts the presses it saw), runs
+// COMSPEC on s, darkens grey on g, on l writes "working" and reads a file for four seconds
+// without a query, on k waits in ReadKey for the next key, quits on q; it shows the display combination that the host's start-up
+// chose.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -53,6 +56,7 @@ int main(int argc, char** argv) {
   if (mouse) dos::MouseFn1Show();
 
   uint16_t lastButtons = 0xFFFF, lastX = 0xFFFF, lastY = 0xFFFF;
+  int presses = 0;
   for (;;) {
     if (dos::KeyPressed()) {
       const uint8_t key = dos::ReadKey();
@@ -70,6 +74,23 @@ int main(int argc, char** argv) {
         WriteAt(1, 1, 0x1B, "┌──────────────────────────────┐");
         WriteAt(1, 12, 0x07, "shell " + Hex2(static_cast<unsigned>(result)));
       }
+      if (key == 'k') {
+        WriteAt(1, 18, 0x07, "waiting");
+        const uint8_t next = dos::ReadKey();
+        WriteAt(1, 10, 0x07, "key " + Hex2(next) + " 00");
+      }
+      if (key == 'l') {
+        WriteAt(1, 16, 0x07, "working");
+        dos::FileHandle file = dos::kNoFile;
+        if (dos::FileOpenRead("/dev/zero", &file) == 0) {
+          static uint8_t buffer[4096];
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+          uint32_t done = 0;
+          while (std::chrono::steady_clock::now() < end) dos::FileRead(file, buffer, sizeof buffer, &done);
+          dos::FileClose(file);
+        }
+        WriteAt(1, 17, 0x07, "worked");
+      }
       if (key == 'g') {
         // Light grey through DAC entry 7, as a fade leaves it.
         dos::PortOut(0x3C8, 7);
@@ -79,6 +100,10 @@ int main(int argc, char** argv) {
     uint16_t buttons, x, y;
     dos::MouseFn3Status(&buttons, &x, &y);
     if (mouse && (buttons != lastButtons || x != lastX || y != lastY)) {
+      if ((buttons & ~lastButtons & 1) && lastButtons != 0xFFFF) {
+        ++presses;
+        WriteAt(1, 15, 0x07, "presses " + std::to_string(presses));
+      }
       lastButtons = buttons;
       lastX = x;
       lastY = y;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/machine/machine.h"
 #include "platform/hosts/terminal/term_input.h"
 #include "platform/hosts/terminal/term_output.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -998,6 +1000,32 @@ TEST_F(TerminalInTmux, MouseInDriverUnits) {
   EXPECT_TRUE(WaitForRow(11, "mouse 639 199 0")) << Row(11);
 }
 
+TEST_F(TerminalInTmux, APressAndItsReleaseInOneReadAreBothSeen) {
+  StartProbe();
+  // One write, so one read: the press reaches the program before its release.
+  Literal("\x1b[<0;11;6M\x1b[<0;11;6m");
+  EXPECT_TRUE(WaitForRow(15, "presses 1")) << Capture();
+  EXPECT_TRUE(WaitForRow(11, "mouse 80 40 0")) << Row(11);
+  // Two taps and a key behind them, in one read: all of it, in order.
+  Literal("\x1b[<0;12;6M\x1b[<0;12;6m\x1b[<0;13;6M\x1b[<0;13;6mx");
+  EXPECT_TRUE(WaitForRow(15, "presses 3")) << Capture();
+  EXPECT_TRUE(WaitForRow(10, "key 78 00")) << Row(10);
+  EXPECT_TRUE(WaitForRow(11, "mouse 96 40 0")) << Row(11);
+  // A program that waits in ReadKey reads no buttons: a tap before the key holds nothing up.
+  Keys("k");
+  ASSERT_TRUE(WaitForRow(18, "waiting")) << Capture();
+  Literal("\x1b[<0;14;6M\x1b[<0;14;6mz");
+  EXPECT_TRUE(WaitForRow(10, "key 7A 00")) << Capture();
+}
+
+TEST_F(TerminalInTmux, LongWorkShowsWhatItHasWrittenBeforeItEnds) {
+  StartProbe();
+  Keys("l");
+  ASSERT_TRUE(WaitForRow(16, "working")) << Capture();
+  EXPECT_EQ(Row(17), "") << "shown only after the work";
+  EXPECT_TRUE(WaitForRow(17, "worked")) << Capture();
+}
+
 TEST_F(TerminalInTmux, SmallWindowShowsANoticeUntilItGrows) {
   StartProbe();
   Tmux("resize-window -t probe -x 70 -y 20");
@@ -1046,6 +1074,35 @@ TEST_F(TerminalInTmux, InterruptRestoresTheTerminalToo) {
   EXPECT_EQ(lines[0], "BEFORE");
   EXPECT_EQ(lines[1], "┌──────────────────────────────┐");  // what the screen showed stays
   EXPECT_NE(Capture().find("icanon\necho"), std::string::npos) << Capture();
+}
+
+// txtread itself over the sample issue: quick taps (press and release in one read) go
+// through the start screens and open the first entry of the main menu.
+TEST_F(TerminalInTmux, TxtreadTakesQuickTaps) {
+  const std::string folder = qvtest::MakeTempDir("terminal-taps");
+  qvtest::CopySampleIssue(folder);
+  const std::string command = "cd " + Quote(folder) + " && env -u QV_HOST -u QV_SCRIPT -u NO_COLOR " +
+                              "TERM=xterm-256color " + Quote(qvtest::BinDir() + "/txtread") +
+                              "; echo EXIT=$?; sleep 600";
+  Tmux("new-session -d -x 80 -y 25 -s probe " + Quote(command));
+  const char* kTap = "\x1b[<0;40;12M\x1b[<0;40;12m";
+  for (const char* screen : {"B O R Z A N G O K", "K É S Z Í T Ő I", "Í G Y   M O Z O G J"}) {
+    ASSERT_TRUE(WaitForText(screen)) << Capture();
+    Literal(kTap);
+  }
+  ASSERT_TRUE(WaitForText("Rovatot a nyilakkal")) << Capture();
+  // To item 1, Híradó, then a tap on it.
+  Literal("\x1b[<35;10;9M");
+  Literal("\x1b[<0;10;9M\x1b[<0;10;9m");
+  EXPECT_TRUE(WaitForText("≈ HÍRADÓ ≈")) << Capture();
+  Keys("Escape");
+  EXPECT_TRUE(WaitForText("Rovatot a nyilakkal")) << Capture();
+  Keys("Escape");
+  EXPECT_TRUE(WaitForText("V I S Z L Á T")) << Capture();
+  Keys("Escape");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Capture();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace
