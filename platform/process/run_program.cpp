@@ -10,35 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/pipes.h"
 #include "platform/process/words.h"
 
 extern char** environ;
 
 namespace plat {
-
-namespace {
-
-// A pipe whose two ends close on exec; 0 or the error number. Where pipe2 is missing, pipe
-// and then fcntl: no other thread of this process starts programs, so none can inherit the
-// ends between the two steps.
-int PipeClosedOnExec(int fds[2]) {
-#if defined(QV_HAVE_PIPE2)
-  return pipe2(fds, O_CLOEXEC) == 0 ? 0 : errno;
-#else
-  if (pipe(fds) != 0) return errno;
-  for (int i = 0; i < 2; ++i) {
-    if (fcntl(fds[i], F_SETFD, FD_CLOEXEC) != 0) {
-      const int e = errno;
-      ::close(fds[0]);
-      ::close(fds[1]);
-      return e;
-    }
-  }
-  return 0;
-#endif
-}
-
-}  // namespace
 
 int RunProgramDirect(const std::string& path, const std::string& commandLine, bool stdinFromNull) {
   if (path.empty()) return ENOENT;
@@ -49,7 +26,7 @@ int RunProgramDirect(const std::string& path, const std::string& commandLine, bo
   argv.push_back(nullptr);
 
   int pipeFds[2];
-  if (const int e = PipeClosedOnExec(pipeFds); e != 0) return e;
+  if (const int e = MakePrivatePipe(pipeFds); e != 0) return e;
   int input = -1;
   if (stdinFromNull) {
     input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

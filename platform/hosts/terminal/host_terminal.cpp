@@ -22,6 +22,7 @@
 #include "platform/hosts/terminal/term_input.h"
 #include "platform/hosts/terminal/term_output.h"
 #include "platform/posix/clocks.h"
+#include "platform/posix/pipes.h"
 #include "platform/posix/write_all.h"
 
 namespace plat {
@@ -253,8 +254,8 @@ bool TerminalHost::Open(Machine& m, std::string* why) {
     return false;
   }
   int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-    *why = std::string("cannot make a pipe: ") + std::strerror(errno);
+  if (const int e = MakePrivatePipe(fds, true); e != 0) {
+    *why = std::string("cannot make a pipe: ") + std::strerror(e);
     return false;
   }
   g_wakeRead = fds[0];
