@@ -64,6 +64,7 @@ bool MouseButtonsByHand(Machine& m, uint16_t buttons, int64_t nowUs) {
   d.buttons = buttons;
   d.tapHeld = true;
   d.tapSinceUs = nowUs;
+  d.tapKeyQueries = 0;
   return true;
 }
 
@@ -72,7 +73,8 @@ bool MouseTapHeld(const Machine& m) { return m.mouse.tapHeld; }
 bool MouseTapHoldAtQuery(Machine& m, bool mouseQuery, int64_t nowUs) {
   MouseDriver& d = m.mouse;
   if (!d.tapHeld) return false;
-  if (mouseQuery || nowUs - d.tapSinceUs > kTapHoldUs) d.tapHeld = false;
+  if (!mouseQuery) ++d.tapKeyQueries;
+  if (mouseQuery || (nowUs - d.tapSinceUs > kTapHoldUs && d.tapKeyQueries >= kTapHoldKeyQueries)) d.tapHeld = false;
   return true;
 }
 

@@ -17,14 +17,18 @@ struct MouseDriver {
   // since when (the host's monotonic microseconds).
   bool tapHeld = false;
   int64_t tapSinceUs = 0;
+  uint32_t tapKeyQueries = 0;    // keyboard queries of the program since then
 };
 
 // Quick taps. The hand's buttons reach the driver in batches (a window's event queue, a
 // terminal's read); a press and its release in one batch would cancel out before the
 // program polls. So a change of the buttons holds the input behind it until the program
-// has read the buttons once (function 03h), or until kTapHoldUs have passed at the
-// program's queries (a program that reads only the keyboard is not held up for long).
+// has read the buttons once (function 03h), or until kTapHoldUs have passed and the
+// program has asked for a key kTapHoldKeyQueries times without reading the buttons: a
+// program that reads only the keyboard is not held up for long, and one that reads both
+// but slowly (a step that draws for longer than the hold) still sees every tap.
 inline constexpr int64_t kTapHoldUs = 50000;
+inline constexpr uint32_t kTapHoldKeyQueries = 8;
 // The hand sets the buttons at nowUs; answers whether the driver's buttons changed, which
 // starts a hold.
 bool MouseButtonsByHand(Machine& m, uint16_t buttons, int64_t nowUs);
