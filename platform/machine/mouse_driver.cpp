@@ -65,6 +65,7 @@ bool MouseButtonsByHand(Machine& m, uint16_t buttons, int64_t nowUs) {
   d.tapHeld = true;
   d.tapSinceUs = nowUs;
   d.tapKeyQueries = 0;
+  d.tapMouseQueries = 0;
   return true;
 }
 
@@ -73,8 +74,15 @@ bool MouseTapHeld(const Machine& m) { return m.mouse.tapHeld; }
 bool MouseTapHoldAtQuery(Machine& m, bool mouseQuery, int64_t nowUs) {
   MouseDriver& d = m.mouse;
   if (!d.tapHeld) return false;
-  if (!mouseQuery) ++d.tapKeyQueries;
-  if (mouseQuery || (nowUs - d.tapSinceUs > kTapHoldUs && d.tapKeyQueries >= kTapHoldKeyQueries)) d.tapHeld = false;
+  if (mouseQuery) {
+    ++d.tapMouseQueries;
+  } else {
+    ++d.tapKeyQueries;
+  }
+  if (d.tapMouseQueries >= kTapHoldMouseQueries ||
+      (nowUs - d.tapSinceUs > kTapHoldUs && d.tapKeyQueries >= kTapHoldKeyQueries)) {
+    d.tapHeld = false;
+  }
   return true;
 }
 

@@ -18,15 +18,18 @@ struct MouseDriver {
   bool tapHeld = false;
   int64_t tapSinceUs = 0;
   uint32_t tapKeyQueries = 0;    // keyboard queries of the program since then
+  uint32_t tapMouseQueries = 0;  // mouse queries of the program since then
 };
 
 // Quick taps. The hand's buttons reach the driver in batches (a window's event queue, a
 // terminal's read); a press and its release in one batch would cancel out before the
 // program polls. So a change of the buttons holds the input behind it until the program
-// has read the buttons once (function 03h), or until kTapHoldUs have passed and the
-// program has asked for a key kTapHoldKeyQueries times without reading the buttons: a
-// program that reads only the keyboard is not held up for long, and one that reads both
-// but slowly (a step that draws for longer than the hold) still sees every tap.
+// has read the driver's status (function 03h) kTapHoldMouseQueries times: a program asks
+// for the position and then for the buttons in separate calls, and may draw between
+// them, so one read of the status is not enough for it to see the change. A program that
+// reads only the keyboard is held up no longer than kTapHoldUs and kTapHoldKeyQueries of
+// its key queries.
+inline constexpr uint32_t kTapHoldMouseQueries = 8;
 inline constexpr int64_t kTapHoldUs = 50000;
 inline constexpr uint32_t kTapHoldKeyQueries = 8;
 // The hand sets the buttons at nowUs; answers whether the driver's buttons changed, which
@@ -34,9 +37,9 @@ inline constexpr uint32_t kTapHoldKeyQueries = 8;
 bool MouseButtonsByHand(Machine& m, uint16_t buttons, int64_t nowUs);
 // The host may take no more input while this is true.
 bool MouseTapHeld(const Machine& m);
-// A query of the program at nowUs (mouseQuery: of the buttons): answers whether input
-// must wait at this query. The query that reads a held change, and the first one after
-// the hold has run out, still see the change; the next one takes input again.
+// A query of the program at nowUs (mouseQuery: of the driver's status): answers whether
+// input must wait at this query. The query that ends the hold still sees the change; the
+// next one takes input again.
 bool MouseTapHoldAtQuery(Machine& m, bool mouseQuery, int64_t nowUs);
 // The program waits for a key and reads no buttons: the hold ends.
 void MouseEndTapHold(Machine& m);

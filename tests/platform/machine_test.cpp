@@ -474,6 +474,7 @@ TEST(MachineMouse, RangesClampThePosition) {
 }
 
 TEST(MachineMouse, AChangeOfTheButtonsHoldsTheInputUntilTheProgramReadsIt) {
+  static_assert(plat::kTapHoldMouseQueries == 8 && plat::kTapHoldKeyQueries == 8, "the table counts 8 queries");
   // The host's steps, in microseconds: the hand sets the buttons, or the program queries.
   enum Op { kHand, kKeyQuery, kMouseQuery, kWaitForKey };
   const struct {
@@ -486,24 +487,26 @@ TEST(MachineMouse, AChangeOfTheButtonsHoldsTheInputUntilTheProgramReadsIt) {
   } kSteps[] = {
       {"a press changes the buttons", kHand, 0, 1, true, true},
       {"a keyboard query soon after still waits", kKeyQuery, 1000, 0, true, true},
-      {"the mouse query reads the press", kMouseQuery, 2000, 0, true, false},
-      {"then input is taken", kKeyQuery, 3000, 0, false, false},
-      {"the release", kHand, 3000, 0, true, true},
-      {"the same buttons again change nothing", kHand, 3500, 0, false, true},
-      {"a program that reads only keys", kKeyQuery, 3000 + plat::kTapHoldUs, 0, true, true},
-      {"is held past the hold's time", kKeyQuery, 3001 + plat::kTapHoldUs, 0, true, true},
-      {"for a few of its key queries", kKeyQuery, 3002 + plat::kTapHoldUs, 0, true, true},
-      {"", kKeyQuery, 3003 + plat::kTapHoldUs, 0, true, true},
-      {"", kKeyQuery, 3004 + plat::kTapHoldUs, 0, true, true},
-      {"", kKeyQuery, 3005 + plat::kTapHoldUs, 0, true, true},
-      {"", kKeyQuery, 3006 + plat::kTapHoldUs, 0, true, true},
-      {"until the last of them", kKeyQuery, 3007 + plat::kTapHoldUs, 0, true, false},
-      {"after which input flows", kKeyQuery, 3008 + plat::kTapHoldUs, 0, false, false},
-      {"a slow program's mouse query comes long after a tap", kHand, 60000, 1, true, true},
-      {"one key query after more than the hold's time", kKeyQuery, 60001 + 2 * plat::kTapHoldUs, 0, true, true},
-      {"still leaves the tap for the mouse query", kMouseQuery, 60002 + 2 * plat::kTapHoldUs, 0, true, false},
-      {"the release, seen at once", kHand, 60003 + 2 * plat::kTapHoldUs, 0, true, true},
-      {"by the next mouse query", kMouseQuery, 60004 + 2 * plat::kTapHoldUs, 0, true, false},
+      {"the program reads the position", kMouseQuery, 2000, 0, true, true},
+      {"and more of the status, a draw between", kMouseQuery, 90000, 0, true, true},
+      {"", kMouseQuery, 90001, 0, true, true},
+      {"", kMouseQuery, 90002, 0, true, true},
+      {"", kMouseQuery, 90003, 0, true, true},
+      {"", kMouseQuery, 90004, 0, true, true},
+      {"", kMouseQuery, 90005, 0, true, true},
+      {"the last query of the hold still sees the press", kMouseQuery, 90006, 0, true, false},
+      {"then input is taken", kKeyQuery, 90007, 0, false, false},
+      {"the release", kHand, 100000, 0, true, true},
+      {"the same buttons again change nothing", kHand, 100500, 0, false, true},
+      {"a program that reads only keys", kKeyQuery, 100000 + plat::kTapHoldUs, 0, true, true},
+      {"is held past the hold's time", kKeyQuery, 100001 + plat::kTapHoldUs, 0, true, true},
+      {"for a few of its key queries", kKeyQuery, 100002 + plat::kTapHoldUs, 0, true, true},
+      {"", kKeyQuery, 100003 + plat::kTapHoldUs, 0, true, true},
+      {"", kKeyQuery, 100004 + plat::kTapHoldUs, 0, true, true},
+      {"", kKeyQuery, 100005 + plat::kTapHoldUs, 0, true, true},
+      {"", kKeyQuery, 100006 + plat::kTapHoldUs, 0, true, true},
+      {"until the last of them", kKeyQuery, 100007 + plat::kTapHoldUs, 0, true, false},
+      {"after which input flows", kKeyQuery, 100008 + plat::kTapHoldUs, 0, false, false},
       {"the right button", kHand, 200000, 2, true, true},
       {"a program that waits for a key ends the hold", kWaitForKey, 200100, 0, false, false},
       {"and its queries take input", kMouseQuery, 200200, 0, false, false},
