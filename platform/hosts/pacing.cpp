@@ -10,6 +10,13 @@ bool CursorOn(int64_t nowMs) { return (nowMs / kCursorHalfPeriodMs) % 2 == 0; }
 int64_t NextBlinkTurnMs(int64_t nowMs) { return (nowMs / kBlinkHalfPeriodMs + 1) * kBlinkHalfPeriodMs; }
 int64_t NextCursorTurnMs(int64_t nowMs) { return (nowMs / kCursorHalfPeriodMs + 1) * kCursorHalfPeriodMs; }
 
+bool BusyLookDue(int64_t nowUs, int64_t lastPresentUs, int64_t* lastLookUs, int64_t refreshUs) {
+  if (refreshUs < kBusyPresentUs) refreshUs = kBusyPresentUs;
+  if (nowUs - lastPresentUs < refreshUs || nowUs - *lastLookUs < refreshUs) return false;
+  *lastLookUs = nowUs;
+  return true;
+}
+
 void IdleBeforeOpen(int* run) {
   if (++*run >= kIdleQueries) {
     *run = 0;

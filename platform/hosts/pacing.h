@@ -38,4 +38,11 @@ int64_t NextCursorTurnMs(int64_t nowMs);
 // kIdleQueries-th query in *run sleeps for a millisecond.
 void IdleBeforeOpen(int* run);
 
+// Long work (file reads, bank-window moves) shows a changed screen no more often than
+// this, counted from the last picture shown and from the last look at the screen.
+inline constexpr int64_t kBusyPresentUs = 16000;
+// Whether a work point at nowUs may look at the screen; a look moves *lastLookUs.
+// refreshUs is the host's own period when that is longer (a window's frame).
+bool BusyLookDue(int64_t nowUs, int64_t lastPresentUs, int64_t* lastLookUs, int64_t refreshUs = kBusyPresentUs);
+
 }  // namespace plat::pacing

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
 
-struct IconSpec {
+struct IconCut {
   std::string name;
   int picture = 0, x = 0, y = 0, side = 0;
 };
@@ -33,8 +33,8 @@ struct IconSpec {
   std::exit(1);
 }
 
-IconSpec ParseSpec(const std::string& text) {
-  IconSpec s;
+IconCut ParseCut(const std::string& text) {
+  IconCut s;
   std::istringstream in(text);
   std::string field;
   std::vector<std::string> fields;
@@ -61,22 +61,22 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argv[2];
 
   for (int a = 3; a < argc; ++a) {
-    const IconSpec spec = ParseSpec(argv[a]);
+    const IconCut cut = ParseCut(argv[a]);
     qvtool::Picture picture;
     std::string fault;
-    if (!qvtool::DecodePicture(file, spec.picture, &picture, &fault)) Fail(fault);
+    if (!qvtool::DecodePicture(file, cut.picture, &picture, &fault)) Fail(fault);
     const qvicons::Image rgb = qvicons::ToRgb(picture.width, picture.height, picture.pixels.data(),
                                               picture.palette.data());
-    if (spec.side == 0 || spec.x + spec.side > rgb.width || spec.y + spec.side > rgb.height)
-      Fail(spec.name + ": the square lies outside picture " + std::to_string(spec.picture));
+    if (cut.side == 0 || cut.x + cut.side > rgb.width || cut.y + cut.side > rgb.height)
+      Fail(cut.name + ": the square lies outside picture " + std::to_string(cut.picture));
     for (int size : kSizes) {
-      const qvicons::Image icon = qvicons::ScaleSquare(rgb, spec.x, spec.y, spec.side, size);
+      const qvicons::Image icon = qvicons::ScaleSquare(rgb, cut.x, cut.y, cut.side, size);
       const std::filesystem::path dir = out / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
       std::error_code ec;
       std::filesystem::create_directories(dir, ec);
       if (ec) Fail("cannot create " + dir.string() + ": " + ec.message());
       std::string error;
-      const std::string path = (dir / (spec.name + ".png")).string();
+      const std::string path = (dir / (cut.name + ".png")).string();
       if (!plat::WritePngRgb(path, size, size, icon.rgb.data(), &error)) Fail(path + ": " + error);
     }
   }

@@ -34,8 +34,6 @@ using sdl::kTextHeight;
 // screen as it was means the program waits, and the host may block.
 // After the window was closed, the reader has this long to end by itself.
 constexpr int64_t kQuitGraceUs = 1000000;
-// Long work shows its screen no more often than this.
-constexpr int64_t kBusyPresentUs = 16000;
 
 // What the signal handler may touch.
 volatile sig_atomic_t g_active = 0;
@@ -619,9 +617,7 @@ void SdlHost::Query(Machine& m, QueryKind kind) {
 void SdlHost::Busy(Machine& m) {
   if (!open_ || !Showable()) return;
   const int64_t now = MonotonicMicros();
-  const int64_t refresh = std::max(frameUs_, kBusyPresentUs);
-  if (now - lastPresentUs_ < refresh || now - lastBusyLookUs_ < refresh) return;
-  lastBusyLookUs_ = now;
+  if (!pacing::BusyLookDue(now, lastPresentUs_, &lastBusyLookUs_, frameUs_)) return;
   // Only a changed screen is shown; an unchanged one costs the comparison.
   Capture(m, now, true, &scratch_);
   if (shownValid_ && scratch_ == shown_ && !damaged_) return;

@@ -45,8 +45,6 @@ vt::ColourDepth DepthFromEnvironment() {
 
 int64_t MonotonicMs() { return MonotonicMicros() / 1000; }
 
-// Long work shows its screen no more often than this.
-constexpr int64_t kBusyPresentUs = 16000;
 
 // ---------------------------------------------------------------------------
 // What the signal handlers may touch: fixed buffers and plain flags, set up in Open.
@@ -422,8 +420,7 @@ void TerminalHost::Query(Machine& m, QueryKind kind) {
 void TerminalHost::Busy(Machine& m) {
   if (!open_) return;
   const int64_t now = MonotonicMicros();
-  if (now - lastPresentUs_ < kBusyPresentUs || now - lastBusyLookUs_ < kBusyPresentUs) return;
-  lastBusyLookUs_ = now;
+  if (!pacing::BusyLookDue(now, lastPresentUs_, &lastBusyLookUs_)) return;
   Present(m);
 }
 
