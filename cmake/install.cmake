@@ -11,9 +11,10 @@ file(GLOB QV_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/*.1)
 install(FILES ${QV_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The issue is built at build time; its "#" names cannot be outputs of a rule, so the two
-# files are named here as plain paths in the build's issue10/ folder.
+# files are named here as plain paths in the build's issue10/ folder. The readers and qvtool
+# look for them in share/zorbikan10 beside their bin/ (QV_DATA_FOLDER, the project's name).
 install(FILES "${CMAKE_BINARY_DIR}/issue10/qv#10.txt" "${CMAKE_BINARY_DIR}/issue10/qv#10.pic"
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/zorbikan10)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
 
 # The menu entries (txtread's runs in a terminal) and the icons that the build cuts from the
 # issue's pictures, in the hicolor theme's sizes.

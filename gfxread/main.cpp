@@ -11,6 +11,10 @@
 #include "platform/hosts/sdl/host_sdl.h"
 #endif
 
+// The data files that this reader opens: the archive and the picture file. QV_DATA_FOLDER
+// names the folder that cmake --install puts them in.
+constexpr const char* kDataFiles[] = {"qv#10.txt", "qv#10.pic", nullptr};
+
 int main(int argc, char** argv) {
   // The window is the reader's screen; a build without SDL2 has none, and the first
   // mode set then ends the run (exit code 69).
@@ -19,7 +23,7 @@ int main(int argc, char** argv) {
 #else
   plat::Host* (*const realHost)() = nullptr;
 #endif
-  dos::Boot({cfg::kProgramName, cfg::kHeapCap, argc, argv, cfg::kUsageText, realHost});
+  dos::Boot({cfg::kProgramName, cfg::kHeapCap, argc, argv, cfg::kUsageText, realHost, kDataFiles, QV_DATA_FOLDER});
   // Memory floor, VESA, the text buffers and the initial reader state.
   DisplayStartupCheck();
   // The picture buffers.

@@ -67,10 +67,16 @@ int Exec(const std::string& path, const std::string& commandLine) {
 
 int FileOpenRead(const char* name, FileHandle* handle) {
   *handle = kNoFile;
+  bool dataFile = false;
+  const std::string path = plat::PathToRead(name, &dataFile);
   int fd;
-  do fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    const int error = errno;
+    if (dataFile) plat::DataFileNotOpened();
+    return error;
+  }
   *handle = fd;
   return 0;
 }

@@ -26,11 +26,19 @@ struct ProgramInfo {
   char** argv;
   const char* helpText = nullptr;       // what --help prints; nullptr: no such option
   plat::Host* (*realHost)() = nullptr;  // the program's own host; nullptr: none in this build
+  // The data files that the program reads (a list ended by nullptr) and the name of the folder
+  // they are installed in; nullptr: the files are read from the current folder only.
+  const char* const* dataFiles = nullptr;
+  const char* dataFolder = nullptr;
 };
 
 // Answers --help and --version, sets up the machine and selects the host (QV_HOST=headless
 // or the program's real host). Installs the exit and signal handling that restores the
-// host on every way out.
+// host on every way out. Looks for the first folder that holds all the data files: the
+// current folder, then the installation's (plat::DataFolders); FileOpenRead then reads
+// them from there. Where none holds them, they are read from the current folder, and a
+// run in which one of them cannot be opened ends with one line on standard error that
+// names the folders searched.
 void Boot(const ProgramInfo& info);
 
 // Ends the program with the exit code: the host is restored and, when the machine is in
@@ -59,6 +67,12 @@ int Exec(const std::string& path, const std::string& commandLine);
 
 // ---------------------------------------------------------------------------
 // Files. Every call answers 0 or the error number (the system's errno).
+//
+// FileOpenRead and the save targets (SaveCreate, FileCheckWritable) take DOS names: the
+// last part of a name means the entry of its folder that is the same name without regard to
+// case (plat::FindDosName, the first in byte order). To read, only files count; a save takes
+// any entry of the name as its target, and where none has it the new file gets the name as
+// given. A plain name that is one of the program's data files is read from their folder.
 
 using FileHandle = int;
 constexpr FileHandle kNoFile = -1;
@@ -69,7 +83,8 @@ int FileSeek(FileHandle handle, uint32_t offset);     // from the start of the f
 int FileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t* done);
 int FileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t* done);
 int FileClose(FileHandle handle);
-// Whole-file operations on names in the current folder (0 or errno).
+// Whole-file operations (0 or errno) on the exact names of files that saving made and put
+// in place: no case is ignored here.
 int FileRename(const char* from, const char* to);  // replaces an existing file of name to
 int FileRemove(const char* name);
 // 0 when name does not exist or is a plain file that may be written; else the error that

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 #include "platform/posix/clocks.h"
 
 namespace plat {
@@ -121,10 +122,13 @@ int Destination(const char* name, std::string* path, struct stat* existing, bool
 
 int SaveCreate(const char* name, FileHandle* handle) {
   *handle = kNoFile;
+  // The target is the entry that is this DOS name, whatever its case: a save of qv10cikk.001
+  // replaces QV10CIKK.001 (or is refused as that entry would refuse it), and makes no second file.
+  const std::string target = plat::DosPath(name, plat::NameUse::kWrite);
   std::string path;
   struct stat existing {};
   bool exists = false;
-  if (const int error = Destination(name, &path, &existing, &exists); error != 0) return error;
+  if (const int error = Destination(target.c_str(), &path, &existing, &exists); error != 0) return error;
 
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);

@@ -10,6 +10,10 @@
 #include "platform/hosts/terminal/host_terminal.h"
 #endif
 
+// The data files that this reader opens: the archive only (OpenIssueArchive(false)). QV_DATA_FOLDER
+// names the folder that cmake --install puts them in.
+constexpr const char* kDataFiles[] = {"qv#10.txt", nullptr};
+
 int main(int argc, char** argv) {
   // The user's terminal is the reader's screen; a build without the terminal host has
   // none, and the first mode set then ends the run (exit code 69).
@@ -18,7 +22,7 @@ int main(int argc, char** argv) {
 #else
   plat::Host* (*const realHost)() = nullptr;
 #endif
-  dos::Boot({cfg::kProgramName, cfg::kHeapCap, argc, argv, cfg::kUsageText, realHost});
+  dos::Boot({cfg::kProgramName, cfg::kHeapCap, argc, argv, cfg::kUsageText, realHost, kDataFiles, QV_DATA_FOLDER});
   // Memory, the buffers, the initial reader state and the display choice ("MONO").
   TextStartupChecks();
   MousePresent = MouseReset();

@@ -1,23 +1,47 @@
-// Program start: the command line's own options, the settings, the host's choice, and
-// the exit and signal handling installed once.
+// Program start: the command line's own options, the settings, the folder of the data
+// files, the host's choice, and the exit and signal handling installed once.
 #include "platform/process/boot.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 #include "platform/hosts/headless/headless.h"
 #include "platform/hosts/host.h"
+#include "platform/posix/write_all.h"
 #include "platform/process/command_line.h"
+#include "platform/process/data_folder.h"
 #include "platform/process/exits.h"
 #include "platform/process/signals.h"
 
 namespace plat {
 namespace {
 
+// The data files of the run (dos::ProgramInfo) and the folder they are read from ("" for the
+// current folder). Where no folder held them all, notFound is the line that names the folders
+// searched; endNote is that line once opening one of them has failed.
+struct DataFileState {
+  std::vector<std::string> files;
+  std::string folder;
+  std::string notFound;
+  std::string endNote;
+};
+DataFileState Data;
+
 void AtExit() { CloseHostOnce(); }
+
+// Runs after AtExit (exit handlers run in reverse order), when the terminal is the user's again.
+void WriteEndNote() {
+  if (!Data.endNote.empty()) WriteAll(STDERR_FILENO, Data.endNote + "\n");
+}
 
 }  // namespace
 
@@ -33,6 +57,29 @@ void OpenHostForVideo(Machine& m) {
 }
 
 void NoHostStop(Machine& m) { EndRun(69, m.programName + ": no terminal/display host in this build"); }
+
+void FindDataFolder(const std::string& programName, const char* const* dataFiles, const char* folderName) {
+  Data = DataFileState{};
+  if (dataFiles == nullptr) return;
+  for (const char* const* name = dataFiles; *name != nullptr; ++name) Data.files.emplace_back(*name);
+  const std::vector<std::string> folders = DataFolders(folderName ? folderName : "", ProcessPlaces());
+  if (const auto found = FirstFolderHolding(folders, Data.files)) {
+    if (*found != ".") Data.folder = *found;
+  } else {
+    Data.notFound = NotFoundLine(programName, Data.files, folders, LocaleIsUtf8());
+  }
+}
+
+std::string PathToRead(const char* name, bool* dataFile) {
+  const std::string_view plain = name;
+  *dataFile = plain.find('/') == std::string_view::npos &&
+              std::any_of(Data.files.begin(), Data.files.end(),
+                          [&](const std::string& file) { return SameDosName(file, plain); });
+  if (*dataFile && !Data.folder.empty()) return DosPath(Data.folder + "/" + name, NameUse::kRead);
+  return DosPath(plain, NameUse::kRead);
+}
+
+void DataFileNotOpened() { Data.endNote = Data.notFound; }
 
 }  // namespace plat
 
@@ -54,6 +101,7 @@ void Boot(const ProgramInfo& info) {
   m.programName = info.name;
   for (int i = 0; i < info.argc; ++i) m.args.emplace_back(info.argv[i] ? info.argv[i] : "");
   if (m.args.empty()) m.args.emplace_back(info.name);
+  FindDataFolder(info.name, info.dataFiles, info.dataFolder);
 
   const char* hostName = std::getenv("QV_HOST");
   if (hostName && std::strcmp(hostName, "headless") == 0) {
@@ -69,6 +117,7 @@ void Boot(const ProgramInfo& info) {
   static bool installed = false;
   if (!installed) {
     installed = true;
+    std::atexit(WriteEndNote);
     std::atexit(AtExit);
     InstallSignalHandlers();
   }

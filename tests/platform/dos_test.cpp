@@ -9,11 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/hosts/host.h"
 #include "platform/machine/machine.h"
+#include "platform/process/boot.h"
 
 namespace {
 
@@ -153,6 +158,163 @@ TEST_F(DosFiles, FullDiskTakesWhatFits) {
   EXPECT_EQ(done, 0u);
   EXPECT_EQ(dos::FileClose(h), 0);
   EXPECT_EQ(fs::file_size(Path("full")), 7u);
+}
+
+// ---------------------------------------------------------------------------
+// DOS names: reading and saving without regard to case.
+
+std::string ReadAll(const std::string& name) {
+  dos::FileHandle h = dos::kNoFile;
+  if (dos::FileOpenRead(name.c_str(), &h) != 0) return "(not opened)";
+  char buf[256];
+  uint32_t done = 0;
+  dos::FileRead(h, buf, sizeof buf, &done);
+  dos::FileClose(h);
+  return std::string(buf, done);
+}
+
+std::set<std::string> Entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_F(DosFiles, ANameIsReadWhateverItsCaseOnDisk) {
+  std::ofstream(Path("QV#10.TXT")) << "upper";
+  std::ofstream(Path("Qv#10.pic")) << "mixed";
+  EXPECT_EQ(ReadAll(Path("qv#10.txt")), "upper");
+  EXPECT_EQ(ReadAll(Path("QV#10.PIC")), "mixed");
+  EXPECT_EQ(ReadAll(Path("qv#10.pi")), "(not opened)");
+}
+
+TEST_F(DosFiles, ASaveTakesTheEntryOfItsNameWhateverItsCase) {
+  std::ofstream(Path("QV10CIKK.001")) << "old";
+  ASSERT_EQ(::chmod(Path("QV10CIKK.001").c_str(), 0640), 0);
+  dos::FileHandle h = dos::kNoFile;
+  ASSERT_EQ(dos::SaveCreate(Path("qv10cikk.001").c_str(), &h), 0);
+  uint32_t done = 0;
+  ASSERT_EQ(dos::FileWrite(h, "new", 3, &done), 0);
+  ASSERT_EQ(dos::SaveFinish(h), 0);
+  EXPECT_EQ(Entries(dir), std::set<std::string>{"QV10CIKK.001"}) << "no second file";
+  EXPECT_EQ(ReadAll(Path("QV10CIKK.001")), "new");
+  EXPECT_EQ(fs::status(Path("QV10CIKK.001")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+      << "a file saved over keeps its bits";
+
+  // The user's own link of another case is saved through, and stays a link.
+  std::ofstream(Path("real")) << "old";
+  fs::create_symlink("real", Path("QV10CIKK.002"));
+  ASSERT_EQ(dos::SaveCreate(Path("qv10cikk.002").c_str(), &h), 0);
+  ASSERT_EQ(dos::FileWrite(h, "through", 7, &done), 0);
+  ASSERT_EQ(dos::SaveFinish(h), 0);
+  EXPECT_EQ(ReadAll(Path("real")), "through");
+  EXPECT_TRUE(fs::is_symlink(Path("QV10CIKK.002")));
+
+  // What may not be saved over under another case is refused as under its own name.
+  fs::create_directory(Path("QV10CIKK.003"));
+  fs::create_symlink("nowhere", Path("Qv10cikk.004"));
+  const std::set<std::string> before = Entries(dir);
+  EXPECT_EQ(dos::FileCheckWritable(Path("qv10cikk.003").c_str()), EISDIR);
+  EXPECT_EQ(dos::SaveCreate(Path("qv10cikk.003").c_str(), &h), EISDIR);
+  EXPECT_EQ(dos::SaveCreate(Path("qv10cikk.004").c_str(), &h), EACCES);
+  EXPECT_EQ(h, dos::kNoFile);
+  EXPECT_EQ(Entries(dir), before) << "nothing made";
+}
+
+// dos::Boot with data files, from a current folder of its own, with the user's data folder
+// under the test's own folder and no system data folders.
+class DataFolderBoot : public DosFiles {
+ protected:
+  void SetUp() override {
+    DosFiles::SetUp();
+    work = dir / "work";
+    installed = dir / "data" / "zorbikan10";
+    fs::create_directories(work);
+    fs::create_directories(installed);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"})
+      saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (dir / "none").c_str(), 1);
+    before = fs::current_path();
+    fs::current_path(work);
+  }
+  void TearDown() override {
+    fs::current_path(before);
+    for (const auto& [name, value] : saved) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+    plat::FindDataFolder("probe", nullptr, nullptr);
+    DosFiles::TearDown();
+  }
+  static void BootWith(const char* const* files) {
+    static char name[] = "probe";
+    static char* argv[] = {name, nullptr};
+    dos::ProgramInfo info{"probe", 1000, 1, argv};
+    info.dataFiles = files;
+    info.dataFolder = "zorbikan10";
+    dos::Boot(info);
+  }
+  static constexpr const char* kFiles[] = {"qv#10.txt", "qv#10.pic", nullptr};
+  fs::path work, installed, before;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+};
+
+TEST_F(DataFolderBoot, TheDataFilesComeFromTheFirstFolderThatHoldsThemAll) {
+  std::ofstream("qv#10.txt") << "here";
+  std::ofstream("notes") << "here";
+  std::ofstream(installed / "QV#10.TXT") << "installed text";
+  std::ofstream(installed / "qv#10.pic") << "installed pictures";
+  BootWith(kFiles);
+  EXPECT_EQ(ReadAll("qv#10.txt"), "installed text");
+  EXPECT_EQ(ReadAll("QV#10.PIC"), "installed pictures");
+  // Other names, and names with a folder, are the current folder's.
+  EXPECT_EQ(ReadAll("notes"), "here");
+  EXPECT_EQ(ReadAll("./qv#10.txt"), "here");
+
+  // With both files here, in any case, the current folder is the first that holds them.
+  std::ofstream("QV#10.PIC") << "here too";
+  BootWith(kFiles);
+  EXPECT_EQ(ReadAll("qv#10.txt"), "here");
+  EXPECT_EQ(ReadAll("qv#10.pic"), "here too");
+
+  // A program without data files reads from the current folder only.
+  fs::remove("qv#10.txt");
+  BootWith(nullptr);
+  EXPECT_EQ(ReadAll("qv#10.txt"), "(not opened)");
+}
+
+// The end of a run in which a data file could not be opened names the folders searched on
+// standard error; a run that opened none (an earlier report, or the files were found) does not.
+TEST_F(DataFolderBoot, WhenNoFolderHoldsThemTheEndOfTheRunSaysWhereItLooked) {
+  std::ofstream("qv#10.txt") << "here";
+  const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "share" / "zorbikan10";
+  const std::string line = "^probe: no folder holds all of qv#10.txt, qv#10.pic; searched: \\., " + beside.string() +
+                           ", " + (dir / "data" / "zorbikan10").string() + ", " +
+                           (dir / "none" / "zorbikan10").string() + "\n$";
+  EXPECT_EXIT(
+      {
+        BootWith(kFiles);
+        EXPECT_EQ(ReadAll("qv#10.txt"), "here");
+        EXPECT_EQ(ReadAll("qv#10.pic"), "(not opened)");
+        dos::Halt(0);
+      },
+      ::testing::ExitedWithCode(0), line);
+  EXPECT_EXIT(
+      {
+        BootWith(kFiles);
+        EXPECT_EQ(ReadAll("qv#10.txt"), "here");
+        dos::Halt(0);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+  std::ofstream(installed / "qv#10.txt") << "installed text";
+  std::ofstream(installed / "qv#10.pic") << "installed pictures";
+  fs::remove(installed / "qv#10.pic");
+  fs::create_symlink("nowhere", installed / "qv#10.pic");
+  EXPECT_EXIT(
+      {
+        BootWith(kFiles);
+        ReadAll("qv#10.pic");
+        dos::Halt(0);
+      },
+      ::testing::ExitedWithCode(0), line);
 }
 
 // ---------------------------------------------------------------------------

@@ -85,7 +85,14 @@ std::string MakeTempDir(const std::string& tag) {
 
 namespace {
 constexpr const char* kTimeoutNote = "\n[test runner: killed after timeout]\n";
+
+// An empty folder for the user's and the system's data folders, so that a program run from a
+// folder without the issue never finds one installed on this machine.
+const std::string& NoDataFolder() {
+  static const std::string folder = MakeTempDir("no-data");
+  return folder;
 }
+}  // namespace
 
 std::string FindInPath(const std::string& name) {
   if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : "";
@@ -107,6 +114,7 @@ RunResult RunCommand(const std::vector<std::string>& argv, const std::map<std::s
   for (const char* keep : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* v = std::getenv(keep)) full[keep] = v;
   }
+  full["XDG_DATA_HOME"] = full["XDG_DATA_DIRS"] = NoDataFolder();
   for (const auto& [k, v] : env) {
     if (v == "\x01") full.erase(k);
     else full[k] = v;

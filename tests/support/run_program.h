@@ -13,14 +13,16 @@ struct RunResult {
 };
 
 // Runs bin/<program> (from QV_BIN_DIR) in dir with the given arguments; env entries are
-// added to a minimal environment (PATH, HOME); a value of "\x01" removes a variable.
+// added to the minimal environment of RunCommand; a value of "\x01" removes a variable.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, const std::string& dir,
                      int timeoutSeconds = 60);
 
 // Runs argv[0] (a full path, or a name looked up in PATH) in dir, like RunProgram: standard
 // input is /dev/null, there is no controlling terminal, env entries are added to PATH, HOME and
-// the sanitizer options. A run still going after timeoutSeconds is killed and says so on err.
+// the sanitizer options. XDG_DATA_HOME and XDG_DATA_DIRS name an empty folder unless env sets
+// them, so that no installed issue is found. A run still going after timeoutSeconds is killed
+// and says so on err.
 RunResult RunCommand(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                      const std::string& dir, int timeoutSeconds);
 

@@ -16,6 +16,8 @@
 #include "archive/chunk_directory.h"
 #include "gfx/picture_directory.h"
 #include "platform/codepage.h"
+#include "platform/dos_names.h"
+#include "platform/process/data_folder.h"
 #include "tools/qvtool/image.h"
 #include "tools/qvtool/issue.h"
 #include "tools/qvtool/text.h"
@@ -38,7 +40,8 @@ constexpr int kOutputError = 4;  // the output file or standard output cannot be
 constexpr char kUsageText[] =
     "usage: qvtool [-C DIR] COMMAND [ARGS]\n"
     "\n"
-    "The contents of ZORBIKAN #10 from \"qv#10.txt\" and \"qv#10.pic\" in the current folder.\n"
+    "The contents of ZORBIKAN #10 from \"qv#10.txt\" and \"qv#10.pic\": in the current folder,\n"
+    "else where the readers find them (the installed issue; qvtool(1) tells the order).\n"
     "\n"
     "commands:\n"
     "  list                     the catalogue: section, entry, kind, number, title (tab-separated)\n"
@@ -50,7 +53,7 @@ constexpr char kUsageText[] =
     "  check                    verify both data files against the compiled-in directories\n"
     "\n"
     "options:\n"
-    "  -C DIR, --dir DIR        read the data files from DIR\n"
+    "  -C DIR, --dir DIR        read the data files from DIR only\n"
     "  -h, --help               this text\n"
     "  --version                the version\n"
     "\n"
@@ -58,7 +61,8 @@ constexpr char kUsageText[] =
     "3 a data file cannot be read or does not decode, 4 an output cannot be written.\n";
 
 struct Options {
-  std::string dir = ".";
+  std::string dir;  // -C's folder
+  bool dirGiven = false;  // without -C: the first folder of the search that holds the files
   std::string colour = "auto";
   bool colourGiven = false;
   bool helpText = false;
@@ -83,7 +87,20 @@ void Out(std::string_view s) {
     Fail(kOutputError, "cannot write standard output");
 }
 
-std::string PathOf(const Options& o, const char* name) { return o.dir + "/" + name; }
+// Where the command's data files are read from: -C's folder, else the first folder of the
+// readers' search that holds every one of them, else the current folder (whose missing file
+// the command then reports).
+std::string FolderFor(const Options& o, const std::vector<std::string>& names) {
+  if (o.dirGiven) return o.dir;
+  return plat::FirstFolderHolding(plat::DataFolders(QV_DATA_FOLDER, plat::ProcessPlaces()), names).value_or(".");
+}
+
+// A data file of folder, as a DOS name: "QV#10.TXT" serves for qv#10.txt.
+std::string PathOf(const std::string& folder, const char* name) {
+  return plat::DosPath(folder + "/" + name, plat::NameUse::kRead);
+}
+
+std::string TextPath(const Options& o) { return PathOf(FolderFor(o, {kTextFileName}), kTextFileName); }
 
 std::string ReadWholeFile(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -140,7 +157,7 @@ void ExpectNoColour(const Options& o) {
 
 int List(const Options& o) {
   ExpectArguments(o, 0, "list");
-  const std::string path = PathOf(o, kTextFileName);
+  const std::string path = TextPath(o);
   std::string out;
   for (const Entry& e : Catalogue(ReadWholeFile(path), path)) {
     out += std::to_string(e.section) + '\t' + std::to_string(e.entry) + '\t' + KindName(e.kind) + '\t' +
@@ -169,7 +186,7 @@ int Cat(const Options& o) {
     ExpectArguments(o, 1, "cat N");
     chunk = ChunkOfArticle(NumberArgument("the article", o.words[1], kArticleCount));
   }
-  const std::string path = PathOf(o, kTextFileName);
+  const std::string path = TextPath(o);
   Out(PlainText(Chunk(ReadWholeFile(path), path, chunk), ColourWanted(o.colour)));
   return kOk;
 }
@@ -189,7 +206,7 @@ int Search(const Options& o) {
     }
   }
   if (words.empty()) UsageError("usage: qvtool search WORD...");
-  const std::string path = PathOf(o, kTextFileName);
+  const std::string path = TextPath(o);
   const std::string archive = ReadWholeFile(path);
   std::vector<std::string> titles(kArticleCount + 1);
   for (const Entry& e : Catalogue(archive, path))
@@ -226,7 +243,7 @@ int PictureCommand(const Options& o) {
   const bool png = EndsWith(target, ".png");
   if (!png && !EndsWith(target, ".pcx"))
     UsageError("the picture's file must end in .png or .pcx: '" + target + "'");
-  const std::string path = PathOf(o, kPictureFileName);
+  const std::string path = PathOf(FolderFor(o, {kPictureFileName}), kPictureFileName);
   Picture picture;
   std::string fault;
   if (!DecodePicture(ReadWholeFile(path), k, &picture, &fault))
@@ -259,10 +276,11 @@ int Check(const Options& o) {
   // Both files are checked even when one of them cannot be read; that one decides the exit code.
   int result = kOk;
   int readError = kOk;
+  const std::string folder = FolderFor(o, {kTextFileName, kPictureFileName});
   const auto one = [&](const char* name, auto check, int parts, const char* partName) {
     std::string bytes;
     try {
-      bytes = ReadWholeFile(PathOf(o, name));
+      bytes = ReadWholeFile(PathOf(folder, name));
     } catch (const Failure& f) {
       readError = f.code;
       return;
@@ -295,10 +313,13 @@ Options Parse(int argc, char** argv) {
       throw Failure{kOk};
     } else if (a == "-C" || a == "--dir") {
       o.dir = value(a);
+      o.dirGiven = true;
     } else if (a.rfind("-C", 0) == 0) {
       o.dir = a.substr(2);
+      o.dirGiven = true;
     } else if (a.rfind("--dir=", 0) == 0) {
       o.dir = a.substr(6);
+      o.dirGiven = true;
     } else if (a.rfind("--colour=", 0) == 0 || a.rfind("--color=", 0) == 0) {
       o.colour = a.substr(a.find('=') + 1);
       o.colourGiven = true;
@@ -308,7 +329,7 @@ Options Parse(int argc, char** argv) {
       UsageError("unknown option '" + a + "'");
     }
   }
-  if (o.dir.empty()) UsageError("the folder of -C is empty");
+  if (o.dirGiven && o.dir.empty()) UsageError("the folder of -C is empty");
   return o;
 }
 
