@@ -1,6 +1,6 @@
 // cmake --install puts the programs, their manual pages, the sample issue, the desktop
 // entries, the icons and the documentation in place, and the installed readers read the
-// installed issue from a folder of links to it.
+// installed issue from any folder (or from a folder of links to it), saving there.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -307,6 +308,130 @@ TEST_F(Installed, ReadersReadTheInstalledIssueThroughLinks) {
     EXPECT_FALSE(shots[0].empty());
     EXPECT_TRUE(shots[0] == shots[1]) << c.program << ": the installed reader shows another main menu";
   }
+}
+
+// What a reader shows and leaves behind for one script, run from bin (the installation's or the
+// build's) in dir.
+struct ReaderRun {
+  qvtest::RunResult result;
+  std::map<std::string, std::string> files;  // what dir holds afterwards, by name
+};
+
+ReaderRun RunReaderIn(const std::string& bin, const char* program, const std::string& script, const std::string& dir,
+                      std::map<std::string, std::string> env = {}) {
+  const std::string scriptDir = qvtest::MakeTempDir("install-script");
+  qvtest::WriteFile(scriptDir + "/script", script);
+  env["QV_HOST"] = "headless";
+  env["QV_SCRIPT"] = scriptDir + "/script";
+  const std::string buildBin = qvtest::BinDir();
+  ::setenv("QV_BIN_DIR", bin.c_str(), 1);
+  ReaderRun run{qvtest::RunProgram(program, {}, env, dir), {}};
+  ::setenv("QV_BIN_DIR", buildBin.c_str(), 1);
+  for (const auto& e : fs::directory_iterator(dir))
+    run.files[e.path().filename().string()] = qvtest::ReadFile(e.path().string());
+  fs::remove_all(scriptDir);
+  return run;
+}
+
+// The same script from the build's reader over a copy of the sample issue: what the installed
+// reader must show and write. The copies themselves are left out of the files.
+ReaderRun BuildReference(const char* program, const std::string& script) {
+  const std::string dir = qvtest::MakeTempDir("install-reference");
+  qvtest::CopySampleIssue(dir);
+  ReaderRun run = RunReaderIn(qvtest::BinDir(), program, script, dir);
+  run.files.erase("qv#10.txt");
+  run.files.erase("qv#10.pic");
+  fs::remove_all(dir);
+  return run;
+}
+
+// Each reader to its main menu, a shot, and out; then the same with an article saved (in
+// gfxread also the picture that it links to, exported).
+struct ScriptCase {
+  const char* program;
+  const char* script;
+};
+constexpr ScriptCase kToTheMenu[] = {
+    {"txtread", "move 80 25\nkey Enter\nkey Enter\nkey Enter\nwait 500\nshot menu\nkey Esc\nkey Enter\n"},
+    {"gfxread", "key Enter\nkey Enter\nwait 500\nshot menu\nkey Esc\n"},
+};
+constexpr ScriptCase kSaveAnArticle[] = {
+    {"txtread",
+     "key Enter\nkey Enter\nkey Enter\nwait 500\nkey Enter\nwait 300\nkey F2\nkey Enter\nwait 300\n"
+     "key Esc\nkey Esc\nkey Enter\n"},
+    {"gfxread", "key Enter\nkey Enter\nwait 500\nkey Enter\nwait 500\nkey F2\nkey Enter\nwait 500\nkey Esc\nkey Esc\n"},
+};
+
+// As the README tells it: installed, the readers start from any folder.
+TEST_F(Installed, ReadersFindTheInstalledIssueFromAnEmptyFolder) {
+  for (const ScriptCase& c : kToTheMenu) {
+    SCOPED_TRACE(c.program);
+    const ReaderRun expected = BuildReference(c.program, c.script);
+    ASSERT_EQ(expected.result.exitCode, 0) << expected.result.err;
+    const std::string dir = qvtest::MakeTempDir("install-empty");
+    const ReaderRun run = RunReaderIn(Bin(), c.program, c.script, dir);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(run.result.err, "");
+    EXPECT_EQ(run.result.out, expected.result.out);
+    // The main menu's shot, and nothing else: no copy or link of the issue in the folder.
+    EXPECT_TRUE(run.files == expected.files) << "another main menu, or other files";
+    fs::remove_all(dir);
+  }
+}
+
+TEST_F(Installed, SavesOfTheInstalledReadersLandInTheCurrentFolder) {
+  const std::string before = qvtest::ReadFile(Data() + "/qv#10.txt");
+  for (const ScriptCase& c : kSaveAnArticle) {
+    SCOPED_TRACE(c.program);
+    const ReaderRun expected = BuildReference(c.program, c.script);
+    ASSERT_EQ(expected.result.exitCode, 0) << expected.result.err;
+    ASSERT_EQ(expected.files.count("qv10cikk.001"), 1u) << "the script saves no article";
+    const std::string dir = qvtest::MakeTempDir("install-save");
+    const ReaderRun run = RunReaderIn(Bin(), c.program, c.script, dir);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : run.files) names.insert(name);
+    EXPECT_TRUE(run.files == expected.files) << "saved elsewhere or otherwise; the folder holds "
+                                             << ::testing::PrintToString(names);
+    fs::remove_all(dir);
+  }
+  // The installed issue's folder is only read.
+  std::set<std::string> installed;
+  for (const auto& e : fs::directory_iterator(Data())) installed.insert(e.path().filename().string());
+  EXPECT_EQ(installed, (std::set<std::string>{"qv#10.pic", "qv#10.txt"}));
+  EXPECT_TRUE(qvtest::ReadFile(Data() + "/qv#10.txt") == before);
+}
+
+// With the installed issue moved away: copies under the upper-case names that the report
+// prints are read, and without them the report names the installation's folder among those
+// searched.
+TEST_F(Installed, WithoutTheInstalledIssueUpperCaseCopiesServeAndTheReportNamesTheFolder) {
+  const std::string away = Data() + ".away";
+  fs::rename(Data(), away);
+  for (const ScriptCase& c : kToTheMenu) {
+    SCOPED_TRACE(c.program);
+    const ReaderRun expected = BuildReference(c.program, c.script);
+    const std::string dir = qvtest::MakeTempDir("install-upper");
+    qvtest::WriteFile(dir + "/QV#10.TXT", qvtest::SampleIssueFile("qv#10.txt"));
+    qvtest::WriteFile(dir + "/QV#10.PIC", qvtest::SampleIssueFile("qv#10.pic"));
+    ReaderRun run = RunReaderIn(Bin(), c.program, c.script, dir);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(run.result.err, "");
+    EXPECT_EQ(run.result.out, expected.result.out);
+    EXPECT_EQ(run.files.erase("QV#10.TXT") + run.files.erase("QV#10.PIC"), 2u);
+    EXPECT_TRUE(run.files == expected.files) << "another main menu, or other files";
+    fs::remove_all(dir);
+  }
+  const std::string data = fs::canonical(*prefix_).string() + "/" + QV_INSTALL_DATADIR + "/zorbikan10";
+  const std::string empty = qvtest::MakeTempDir("install-nothing");
+  const std::map<std::string, std::string> env{{"XDG_DATA_HOME", empty}, {"XDG_DATA_DIRS", empty}};
+  const ReaderRun txt = RunReaderIn(Bin(), "txtread", "", empty, env);
+  EXPECT_EQ(txt.result.exitCode, 0);
+  EXPECT_EQ(txt.result.out, "ZORBIKAN #10 - TRAXUM & KIRPO TíM\n\nSorry guy, nincs meg a QV#10.TXT!\n");
+  EXPECT_EQ(txt.result.err, "txtread: no folder holds qv#10.txt; searched: ., " + data + ", " + empty +
+                                "/zorbikan10\n");
+  fs::rename(away, Data());
+  fs::remove_all(empty);
 }
 
 }  // namespace

@@ -624,6 +624,43 @@ TEST(QvtoolCommandLine, ExitCodesAndMessages) {
   EXPECT_NE(Qvtool("/", {"--help"}).out.find("usage: qvtool [-C DIR] COMMAND"), std::string::npos);
 }
 
+// Without -C qvtool reads the files from the first folder that holds what the command needs, in
+// the readers' order and whatever the case of the names; -C names the one folder to read.
+TEST(QvtoolCommandLine, WithoutAFolderTheReadersSearchFindsTheFiles) {
+  const std::string base = qvtest::MakeTempDir("qvtool-search");
+  const std::string home = base + "/home/zorbikan10", system = base + "/system/zorbikan10";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(system);
+  qvtest::WriteFile(home + "/QV#10.TXT", qvtest::SampleIssueFile("qv#10.txt"));
+  qvtest::WriteFile(system + "/qv#10.txt", qvtest::SampleIssueFile("qv#10.txt"));
+  qvtest::WriteFile(system + "/Qv#10.Pic", qvtest::SampleIssueFile("qv#10.pic"));
+  const std::string empty = qvtest::MakeTempDir("qvtool-empty");
+  const std::map<std::string, std::string> env{{"XDG_DATA_HOME", base + "/home"},
+                                               {"XDG_DATA_DIRS", base + "/system"}};
+  const std::string article7 = Qvtool(qvtest::IssueDir(), {"cat", "7"}).out;
+  ASSERT_FALSE(article7.empty());
+  const qvtest::RunResult cat = Qvtool(empty, {"cat", "7"}, env);
+  EXPECT_EQ(cat.exitCode, 0) << cat.err;
+  EXPECT_EQ(cat.out, article7);
+  // The user's folder lacks the picture file: check and picture read the system's folder.
+  const qvtest::RunResult check = Qvtool(empty, {"check"}, env);
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_EQ(check.out, "qv#10.txt: ok, 227 chunks\nqv#10.pic: ok, 39 pictures\n");
+  EXPECT_EQ(Qvtool(empty, {"picture", "1", "one.pcx"}, env).exitCode, 0);
+  EXPECT_TRUE(qvtest::FileExists(empty + "/one.pcx")) << "the picture goes to the current folder";
+  // A damaged archive in the user's folder is read, not passed over for a sound one.
+  qvtest::WriteFile(home + "/QV#10.TXT", "short");
+  const qvtest::RunResult damaged = Qvtool(empty, {"cat", "7"}, env);
+  EXPECT_EQ(damaged.exitCode, 3);
+  EXPECT_EQ(damaged.err.rfind("qvtool: " + home + "/QV#10.TXT: ", 0), 0u) << damaged.err;
+  // -C takes its folder only.
+  const qvtest::RunResult given = Qvtool("/", {"-C", empty, "list"}, env);
+  EXPECT_EQ(given.exitCode, 3);
+  EXPECT_EQ(given.err, "qvtool: cannot open " + empty + "/qv#10.txt: No such file or directory\n");
+  std::filesystem::remove_all(base);
+  std::filesystem::remove_all(empty);
+}
+
 TEST(QvtoolCommandLine, DamagedDataStopsTheCommandsWithAnInputError) {
   IssueCopy issue("damaged");
   issue.Patch("qv#10.txt", ChunkOffset(26), kReachBack);  // article 7
