@@ -23,7 +23,7 @@ std::optional<std::string> Env(const char* name) {
 
 bool Absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-// The folder above the program's own folder: /opt/bin/txtread gives /opt. The kernel's path
+// The folder above the program's own folder: /opt/bin/reader gives /opt. The kernel's path
 // of the program has no links and no "." or ".." in it, so cutting at the slashes is exact.
 std::optional<std::string> InstallationRoot(const std::string& executable) {
   if (!Absolute(executable)) return std::nullopt;

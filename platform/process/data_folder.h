@@ -45,7 +45,7 @@ std::string PrintableText(std::string_view bytes, bool utf8);
 bool LocaleIsUtf8();
 
 // The one line for standard error when no folder holds all of names, e.g.
-// "gfxread: no folder holds all of qv#10.txt, qv#10.pic; searched: ., /opt/share/zorbikan10".
+// "reader: no folder holds all of a.dat, b.dat; searched: ., /opt/share/name".
 std::string NotFoundLine(const std::string& program, const std::vector<std::string>& names,
                          const std::vector<std::string>& folders, bool utf8);
 
