@@ -317,6 +317,12 @@ struct ReaderRun {
   std::map<std::string, std::string> files;  // what dir holds afterwards, by name
 };
 
+std::map<std::string, std::string> FilesIn(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = qvtest::ReadFile(e.path().string());
+  return files;
+}
+
 ReaderRun RunReaderIn(const std::string& bin, const char* program, const std::string& script, const std::string& dir,
                       std::map<std::string, std::string> env = {}) {
   const std::string scriptDir = qvtest::MakeTempDir("install-script");
@@ -327,8 +333,7 @@ ReaderRun RunReaderIn(const std::string& bin, const char* program, const std::st
   ::setenv("QV_BIN_DIR", bin.c_str(), 1);
   ReaderRun run{qvtest::RunProgram(program, {}, env, dir), {}};
   ::setenv("QV_BIN_DIR", buildBin.c_str(), 1);
-  for (const auto& e : fs::directory_iterator(dir))
-    run.files[e.path().filename().string()] = qvtest::ReadFile(e.path().string());
+  run.files = FilesIn(dir);
   fs::remove_all(scriptDir);
   return run;
 }
@@ -376,6 +381,33 @@ TEST_F(Installed, ReadersFindTheInstalledIssueFromAnEmptyFolder) {
     // The main menu's shot, and nothing else: no copy or link of the issue in the folder.
     EXPECT_TRUE(run.files == expected.files) << "another main menu, or other files";
     fs::remove_all(dir);
+  }
+}
+
+// A desktop's menu starts the Exec line through PATH, in a folder of its choosing (the home
+// folder, as a rule): what it starts finds the installed issue.
+TEST_F(Installed, DesktopEntriesStartReadersThatFindTheIssue) {
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  for (const DesktopCase& d : kDesktopEntries) {
+    SCOPED_TRACE(d.file);
+    const std::string exec = EntryValue(qvtest::ReadFile(Applications() + "/" + d.file), "Exec");
+    const ScriptCase* script = nullptr;
+    for (const ScriptCase& c : kToTheMenu)
+      if (exec == c.program) script = &c;
+    ASSERT_NE(script, nullptr) << "Exec=" << exec;
+    const ReaderRun expected = BuildReference(script->program, script->script);
+    const std::string home = qvtest::MakeTempDir("install-home");
+    const std::string scriptDir = qvtest::MakeTempDir("install-script");
+    qvtest::WriteFile(scriptDir + "/script", script->script);
+    ::setenv("PATH", (Bin() + ":" + path).c_str(), 1);
+    const qvtest::RunResult r = qvtest::RunCommand(
+        {exec}, {{"QV_HOST", "headless"}, {"QV_SCRIPT", scriptDir + "/script"}, {"HOME", home}}, home, 60);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(FilesIn(home) == expected.files) << "another main menu, or other files";
+    fs::remove_all(home);
+    fs::remove_all(scriptDir);
   }
 }
 

@@ -61,8 +61,9 @@ constexpr char kUsageText[] =
     "3 a data file cannot be read or does not decode, 4 an output cannot be written.\n";
 
 struct Options {
-  std::string dir;  // -C's folder
-  bool dirGiven = false;  // without -C: the first folder of the search that holds the files
+  // -C's folder; without -C the files come from the first folder of the search that holds them.
+  std::string dir;
+  bool dirGiven = false;
   std::string colour = "auto";
   bool colourGiven = false;
   bool helpText = false;
