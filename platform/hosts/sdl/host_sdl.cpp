@@ -318,6 +318,13 @@ bool SdlHost::Handle(Machine& m, const SDL_Event& e) {
       const bool moved = PointerAt(m, e.button.x, e.button.y);
       return Button(m, e.button.button, e.type == SDL_MOUSEBUTTONDOWN) || moved;
     }
+    case SDL_MOUSEWHEEL: {
+      // SDL's y is positive away from the user unless the system flipped it; the driver
+      // counts away from the user as negative. A turn holds the rest of the queue until the
+      // program has read it, as a quick tap does.
+      const int away = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      return MouseWheelByHand(m, -away, MonotonicMicros());
+    }
     default:
       return false;
   }
