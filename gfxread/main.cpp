@@ -9,13 +9,17 @@
 #include "usage.h"
 #if QV_WITH_SDL
 #include "platform/hosts/sdl/host_sdl.h"
+#include "window_icon.h"
 #endif
 
 int main(int argc, char** argv) {
   // The window is the reader's screen; a build without SDL2 has none, and the first
   // mode set then ends the run (exit code 69).
 #if QV_WITH_SDL
-  plat::Host* (*const realHost)() = plat::MakeSdlHost;
+  // Its icon is the issue's own art.
+  plat::Host* (*const realHost)() = [] {
+    return plat::MakeSdlHost({kWindowIconSize, kWindowIconSize, kWindowIconRgba});
+  };
 #else
   plat::Host* (*const realHost)() = nullptr;
 #endif
