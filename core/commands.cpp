@@ -3,7 +3,9 @@
 
 #include "core/reader_state.h"
 #include "core/screen_updates.h"
+#include "input/mouse.h"
 #include "platform/bios_keys.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -41,4 +43,26 @@ uint8_t SetExtendedKeyCommand(uint8_t code) {
     }
   }
   return 0;
+}
+
+bool ReadStepKey(uint8_t* code, uint8_t* extended) {
+  int8_t notch = 0;
+  if (WheelNotchDue()) {
+    notch = TakeWheelNotch();
+  } else if (dos::KeyPressed()) {
+    *code = dos::ReadKey();
+    if (*code == 0) *extended = dos::ReadKey();
+    return true;
+  } else {
+    notch = TakeWheelNotch();
+  }
+  if (notch == 0) return false;
+  const bool moves = Reader.sectionListActive == 1 || Reader.mainMenuActive == 1;
+  *code = 0;
+  if (moves) {
+    *extended = notch < 0 ? bios::scan::kUp : bios::scan::kDown;
+  } else {
+    *extended = notch < 0 ? bios::scan::kPgUp : bios::scan::kPgDn;
+  }
+  return true;
 }

@@ -9,7 +9,6 @@
 #include "core/pager_steps.h"
 #include "core/reader.h"
 #include "platform/bios_keys.h"
-#include "platform/dos.h"
 #include "services/dos_shell.h"
 #include "services/save.h"
 
@@ -114,16 +113,17 @@ void ColourLookBack(uint32_t pageStart) {
 
 void ReadPagerKey() {
   if constexpr (cfg::kPagerClearsLastKeyAlways) Reader.lastKey = 0;
-  if (!dos::KeyPressed()) return;
+  uint8_t code = 0, extended = 0;
+  if (!ReadStepKey(&code, &extended)) return;
   Reader.lastKey = 0;
   Reader.pointerArmed = 0;
-  Reader.lastKey = dos::ReadKey();
+  Reader.lastKey = code;
   if (Reader.lastKey != 0) {
     if (Reader.lastKey == bios::ascii::kEsc) Reader.flags.cmdEscape = 1;
     if (Reader.lastKey == bios::ascii::kEnter) Reader.flags.cmdEnter = 1;
     return;
   }
-  Reader.lastKey = dos::ReadKey();
+  Reader.lastKey = extended;
   if (Reader.lastKey == bios::scan::kF2) {
     // Saving starts at once outside the main menu; the button is not redrawn here.
     if (Reader.mainMenuActive == 0) Reader.flags.saveMode = 1;

@@ -74,15 +74,16 @@ void RunSectionList() {
 
 void ReadListKey() {
   Reader.redrawRequest = 0;
-  if (!dos::KeyPressed()) return;
+  uint8_t code = 0, extended = 0;
+  if (!ReadStepKey(&code, &extended)) return;
   Reader.pointerArmed = 0;
-  Reader.lastKey = dos::ReadKey();
+  Reader.lastKey = code;
   if (Reader.lastKey != 0) {
     if (Reader.lastKey == bios::ascii::kEsc) Reader.flags.cmdEscape = 1;
     if (Reader.lastKey == bios::ascii::kEnter) Reader.flags.cmdEnter = 1;
     return;
   }
-  Reader.lastKey = dos::ReadKey();
+  Reader.lastKey = extended;
   if (Reader.lastKey == bios::scan::kF2) {
     ToggleSaveMode();
   } else if (Reader.lastKey == bios::scan::kF10) {

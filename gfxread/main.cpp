@@ -9,6 +9,7 @@
 #include "usage.h"
 #if QV_WITH_SDL
 #include "platform/hosts/sdl/host_sdl.h"
+#include "window_icon.h"
 #endif
 
 // The data files that this reader opens: the archive and the picture file. QV_DATA_FOLDER
@@ -19,7 +20,10 @@ int main(int argc, char** argv) {
   // The window is the reader's screen; a build without SDL2 has none, and the first
   // mode set then ends the run (exit code 69).
 #if QV_WITH_SDL
-  plat::Host* (*const realHost)() = plat::MakeSdlHost;
+  // Its icon is the issue's own art.
+  plat::Host* (*const realHost)() = [] {
+    return plat::MakeSdlHost({kWindowIconSize, kWindowIconSize, kWindowIconRgba});
+  };
 #else
   plat::Host* (*const realHost)() = nullptr;
 #endif

@@ -7,6 +7,9 @@ uint8_t MousePresent = 0;
 
 namespace {
 
+// Notches that the driver has reported and the reader has not taken yet.
+int wheelNotches = 0;
+
 struct Status {
   uint16_t buttons, x, y;
 };
@@ -47,4 +50,15 @@ uint8_t PointerRow() { return MousePresent ? static_cast<uint8_t>(Poll().y / 8 +
 
 void SetPointerCell(uint8_t column, uint8_t row) {
   dos::MouseFn4SetPosition(static_cast<uint16_t>((column - 1) * 8), static_cast<uint16_t>((row - 1) * 8));
+}
+
+bool WheelNotchDue() { return wheelNotches != 0; }
+
+int8_t TakeWheelNotch() {
+  if (!MousePresent) return 0;
+  if (wheelNotches == 0) wheelNotches = dos::MouseWheel();
+  if (wheelNotches == 0) return 0;
+  const int8_t notch = wheelNotches < 0 ? -1 : 1;
+  wheelNotches -= notch;
+  return notch;
 }

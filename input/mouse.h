@@ -1,4 +1,4 @@
-// The thin layer over the mouse driver: presence, visibility, buttons, position.
+// The thin layer over the mouse driver: presence, visibility, buttons, position, wheel.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +21,10 @@ void SetPointerRange(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 uint8_t PointerColumn();
 uint8_t PointerRow();
 void SetPointerCell(uint8_t column, uint8_t row);
+
+// The wheel, one notch at a time: -1 for a notch away from the user, 1 for one toward the
+// user, 0 when none is due (or no mouse is present). The notches that the driver reports
+// together are handed out one a call, in the order they were turned; WheelNotchDue tells
+// whether one of them is still to come, without asking the driver.
+int8_t TakeWheelNotch();
+bool WheelNotchDue();

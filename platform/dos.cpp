@@ -223,6 +223,8 @@ void MouseFn8VerticalRange(uint16_t minimum, uint16_t maximum) {
   plat::MouseSetVerticalRange(M(), minimum, maximum);
 }
 
+int MouseWheel() { return plat::MouseReadWheel(M()); }
+
 // ---------------------------------------------------------------------------
 // Video BIOS.
 

@@ -148,6 +148,10 @@ void MouseFn3Status(uint16_t* buttons, uint16_t* x, uint16_t* y);
 void MouseFn4SetPosition(uint16_t x, uint16_t y);
 void MouseFn7HorizontalRange(uint16_t minimum, uint16_t maximum);
 void MouseFn8VerticalRange(uint16_t minimum, uint16_t maximum);
+// The wheel, as a wheel-aware driver reports it: the notches turned since the last call,
+// negative away from the user (up), positive toward the user (down); 0 without a driver.
+// It reads the driver's counter and is not a query of the mouse.
+int MouseWheel();
 
 // ---------------------------------------------------------------------------
 // Video BIOS (INT 10h).

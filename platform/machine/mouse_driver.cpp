@@ -1,4 +1,4 @@
-// The mouse driver's functions: reset, show and hide, position and range.
+// The mouse driver's functions: reset, show and hide, position and range, the wheel.
 #include "platform/machine/mouse_driver.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@ uint16_t MouseReset(Machine& m) {
   if (!m.mouse.installed) return 0;
   MouseDriver& d = m.mouse;
   d.visibility = -1;
+  d.wheel = 0;
   d.minX = 0;
   d.maxX = 639;
   d.minY = 0;
@@ -66,7 +67,32 @@ bool MouseButtonsByHand(Machine& m, uint16_t buttons, int64_t nowUs) {
   d.tapSinceUs = nowUs;
   d.tapKeyQueries = 0;
   d.tapMouseQueries = 0;
+  d.tapByWheel = false;
   return true;
+}
+
+bool MouseWheelByHand(Machine& m, int notches, int64_t nowUs) {
+  MouseDriver& d = m.mouse;
+  if (!d.installed || notches == 0) return false;
+  const int turned = std::clamp(d.wheel + notches, -kWheelLimit, kWheelLimit);
+  if (turned == d.wheel) return false;
+  d.wheel = static_cast<int16_t>(turned);
+  d.tapHeld = true;
+  d.tapSinceUs = nowUs;
+  d.tapKeyQueries = 0;
+  d.tapMouseQueries = 0;
+  d.tapByWheel = true;
+  return true;
+}
+
+int MouseReadWheel(Machine& m) {
+  MouseDriver& d = m.mouse;
+  if (!d.installed) return 0;
+  const int notches = d.wheel;
+  d.wheel = 0;
+  // The program has seen the turn: the input behind it may come.
+  if (d.tapHeld && d.tapByWheel) d.tapHeld = false;
+  return notches;
 }
 
 bool MouseTapHeld(const Machine& m) { return m.mouse.tapHeld; }

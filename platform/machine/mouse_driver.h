@@ -1,4 +1,4 @@
-// The mouse driver (INT 33h): its visibility counter, position, range and buttons.
+// The mouse driver (INT 33h): its visibility counter, position, range, buttons and wheel.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,16 @@ struct MouseDriver {
   uint16_t x = 0, y = 0;
   uint16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
   uint16_t buttons = 0;          // bit 0 left, bit 1 right
+  // Wheel notches turned since the program last read them, as a wheel-aware driver counts
+  // them: negative away from the user, positive toward.
+  int16_t wheel = 0;
   // A change of the buttons by the user's hand that the program has not read yet, and
   // since when (the host's monotonic microseconds).
   bool tapHeld = false;
   int64_t tapSinceUs = 0;
   uint32_t tapKeyQueries = 0;    // keyboard queries of the program since then
   uint32_t tapMouseQueries = 0;  // mouse queries of the program since then
+  bool tapByWheel = false;       // the held change is a turn of the wheel
 };
 
 // Quick taps. The hand's buttons reach the driver in batches (a window's event queue, a
@@ -43,6 +47,16 @@ bool MouseTapHeld(const Machine& m);
 bool MouseTapHoldAtQuery(Machine& m, bool mouseQuery, int64_t nowUs);
 // The program waits for a key and reads no buttons: the hold ends.
 void MouseEndTapHold(Machine& m);
+
+// The wheel. The hand turns it by notches (negative: away from the user) at nowUs: they add
+// to the driver's counter, which holds at most kWheelLimit either way, and the input behind
+// them waits as behind a change of the buttons, until the program reads the counter or the
+// hold's limits above have passed. Answers whether the counter changed.
+inline constexpr int kWheelLimit = 32767;
+bool MouseWheelByHand(Machine& m, int notches, int64_t nowUs);
+// The program reads the counter: the notches since its last read; the counter starts again
+// from 0. A machine without a driver answers 0.
+int MouseReadWheel(Machine& m);
 
 // A machine without a driver answers 0 to the reset and ignores show, hide and the
 // ranges; dos.h's status answers no buttons at (0, 0) there.

@@ -217,6 +217,104 @@ TEST_F(CoreModes, F2TogglesSavingInTheListAndSwitchesItOnInThePager) {
 }
 
 // ---------------------------------------------------------------------------
+// The mouse wheel in the key readers.
+
+// Where the reader is, by its mode flags, and which key reader runs there.
+struct WheelScreen {
+  const char* what;
+  uint8_t mainMenuActive, sectionListActive, helpActive;
+  bool pager;
+  uint8_t awayCode, towardCode;  // the extended key that a notch away from / toward the user reads as
+  uint8_t CommandFlags::*away;
+  uint8_t CommandFlags::*toward;
+};
+const WheelScreen kWheelScreens[] = {
+    {"a section list", 0, 1, 0, false, 72, 80, &CommandFlags::cmdUp, &CommandFlags::cmdDown},
+    {"the main menu", 1, 0, 0, true, 72, 80, &CommandFlags::cmdUp, &CommandFlags::cmdDown},
+    {"an article", 0, 0, 0, true, 73, 81, &CommandFlags::cmdPageUp, &CommandFlags::cmdPageDown},
+    {"help", 0, 0, 1, true, 73, 81, &CommandFlags::cmdPageUp, &CommandFlags::cmdPageDown},
+};
+
+void EnterWheelScreen(const WheelScreen& w) {
+  Reader.mainMenuActive = w.mainMenuActive;
+  Reader.sectionListActive = w.sectionListActive;
+  Reader.helpActive = w.helpActive;
+}
+
+void ReadKeyOf(const WheelScreen& w) {
+  if (w.pager) {
+    ReadPagerKey();
+  } else {
+    ReadListKey();
+  }
+}
+
+void Turn(int notches) { plat::MouseWheelByHand(plat::M(), notches, 0); }
+
+TEST_F(CoreModes, AWheelNotchReadsAsTheKeyThatScrollsTheScreen) {
+  for (const WheelScreen& w : kWheelScreens) {
+    EnterWheelScreen(w);
+    for (int notch : {-1, 1}) {
+      ClearCommandFlags();
+      Reader.pointerArmed = 1;
+      Reader.redrawRequest = 3;
+      Turn(notch);
+      ReadKeyOf(w);
+      CommandFlags expected{};
+      expected.*(notch < 0 ? w.away : w.toward) = 1;
+      EXPECT_EQ(std::memcmp(&Reader.flags, &expected, sizeof expected), 0) << w.what << " " << notch;
+      EXPECT_EQ(Reader.lastKey, notch < 0 ? w.awayCode : w.towardCode) << w.what << " " << notch;
+      // As a key does: the pointer is disarmed, the list's redraw request cleared.
+      EXPECT_EQ(Reader.pointerArmed, 0) << w.what;
+      EXPECT_EQ(Reader.redrawRequest, w.pager ? 3 : 0) << w.what;
+      EXPECT_EQ(plat::M().mouse.wheel, 0) << w.what;
+    }
+  }
+}
+
+TEST_F(CoreModes, NotchesComeOneAStepInTheOrderOfTheKeysAroundThem) {
+  EnterWheelScreen(kWheelScreens[0]);
+  std::string read;
+  const auto step = [&] {
+    ClearCommandFlags();
+    Reader.lastKey = 255;
+    ReadListKey();
+    if (Reader.flags.cmdDown) read += 'v';
+    if (Reader.flags.cmdUp) read += '^';
+    if (Reader.flags.cmdEnter) read += 'E';
+    if (Reader.flags.cmdEscape) read += 'X';
+    if (Reader.lastKey == 255) read += '.';
+  };
+  // A key typed before the turn comes first; a burst of five notches gives five steps of
+  // one notch, ahead of a key typed while they were being read; a turn back is counted off.
+  Press({"Esc"});
+  Turn(5);
+  step();
+  step();
+  Press({"Enter"});
+  for (int i = 0; i < 5; ++i) step();
+  Turn(2);
+  Turn(-3);
+  step();
+  step();
+  EXPECT_EQ(read, "Xvvvvv" "E" "^.");
+}
+
+TEST_F(CoreModes, WithoutAMouseTheWheelIsNotRead) {
+  EnterWheelScreen(kWheelScreens[0]);
+  Turn(1);
+  MousePresent = 0;
+  ClearCommandFlags();
+  Reader.lastKey = 255;
+  ReadListKey();
+  MousePresent = 1;
+  EXPECT_EQ(std::memcmp(&Reader.flags, &kNoFlags, sizeof kNoFlags), 0);
+  EXPECT_EQ(Reader.lastKey, 255);
+  ReadListKey();
+  EXPECT_EQ(Reader.flags.cmdDown, 1) << "the notch stays with the driver";
+}
+
+// ---------------------------------------------------------------------------
 // The command order of the list, and the derived state.
 
 TEST_F(CoreModes, ListCommandsApplyInTheirFixedOrder) {

@@ -531,6 +531,75 @@ TEST(MachineMouse, AChangeOfTheButtonsHoldsTheInputUntilTheProgramReadsIt) {
   EXPECT_EQ(m.mouse.buttons, 2);
 }
 
+// The wheel's counter, as the hand turns it and the program reads it; a turn holds the
+// input behind it as a change of the buttons does, until the program reads the counter.
+TEST(MachineMouse, TheWheelCountsNotchesUntilTheProgramReadsThem) {
+  enum Op { kHand, kRead, kMouseQuery, kKeyQuery, kButtons, kReset };
+  const struct {
+    const char* what;
+    Op op;
+    int value;     // kHand: notches turned; kRead: what the read answers; kButtons: buttons
+    int counter;   // the driver's counter afterwards
+    bool held;     // MouseTapHeld afterwards
+  } kSteps[] = {
+      {"nothing turned reads 0", kRead, 0, 0, false},
+      {"a notch toward the user", kHand, 1, 1, true},
+      {"the hold waits for the program", kKeyQuery, 0, 1, true},
+      {"more notches add up", kHand, 4, 5, true},
+      {"the program reads them all at once", kRead, 5, 0, false},
+      {"and the counter starts again", kRead, 0, 0, false},
+      {"away from the user is negative", kHand, -2, -2, true},
+      {"a turn back takes from the counter", kHand, 1, -1, true},
+      {"read", kRead, -1, 0, false},
+      {"no notches change nothing", kHand, 0, 0, false},
+      {"a turn unread", kHand, 3, 3, true},
+      {"the hold runs out as a tap's does", kMouseQuery, 0, 3, true},
+      {"", kMouseQuery, 0, 3, true},
+      {"", kMouseQuery, 0, 3, true},
+      {"", kMouseQuery, 0, 3, true},
+      {"", kMouseQuery, 0, 3, true},
+      {"", kMouseQuery, 0, 3, true},
+      {"", kMouseQuery, 0, 3, true},
+      {"while the notches stay counted", kMouseQuery, 0, 3, false},
+      {"a change of the buttons holds", kButtons, 1, 3, true},
+      {"which reading the wheel does not end", kRead, 3, 0, true},
+      {"a reset clears the counter", kHand, 7, 7, true},
+      {"", kReset, 0, 0, true},
+      {"the counter stops at its limit", kHand, plat::kWheelLimit + 5, plat::kWheelLimit, true},
+      {"", kHand, 1, plat::kWheelLimit, true},
+      {"", kRead, plat::kWheelLimit, 0, false},
+      {"", kHand, -plat::kWheelLimit - 1, -plat::kWheelLimit, true},
+  };
+  Machine m = TextMachine();
+  plat::MouseReset(m);
+  int64_t us = 0;
+  for (const auto& step : kSteps) {
+    us += 1000;
+    switch (step.op) {
+      case kHand: {
+        const int before = m.mouse.wheel;
+        EXPECT_EQ(plat::MouseWheelByHand(m, step.value, us), step.counter != before) << step.what;
+        break;
+      }
+      case kRead:
+        EXPECT_EQ(plat::MouseReadWheel(m), step.value) << step.what;
+        break;
+      case kKeyQuery:
+      case kMouseQuery:
+        plat::MouseTapHoldAtQuery(m, step.op == kMouseQuery, us);
+        break;
+      case kButtons:
+        EXPECT_TRUE(plat::MouseButtonsByHand(m, static_cast<uint16_t>(step.value), us)) << step.what;
+        break;
+      case kReset:
+        plat::MouseReset(m);
+        break;
+    }
+    EXPECT_EQ(m.mouse.wheel, step.counter) << step.what;
+    EXPECT_EQ(plat::MouseTapHeld(m), step.held) << step.what;
+  }
+}
+
 TEST(MachineMouse, WithoutADriverTheHandChangesNothing) {
   plat::Settings s;
   s.mouse = false;
@@ -538,6 +607,9 @@ TEST(MachineMouse, WithoutADriverTheHandChangesNothing) {
   EXPECT_FALSE(plat::MouseButtonsByHand(m, 1, 0));
   EXPECT_FALSE(plat::MouseTapHeld(m));
   EXPECT_EQ(m.mouse.buttons, 0);
+  EXPECT_FALSE(plat::MouseWheelByHand(m, 1, 0));
+  EXPECT_FALSE(plat::MouseTapHeld(m));
+  EXPECT_EQ(plat::MouseReadWheel(m), 0);
 }
 
 TEST(MachineMouse, NoDriverIgnoresEverything) {

@@ -1414,4 +1414,53 @@ TEST(Terminal, MainMenuAndFarewellInTmux) {
   }
 }
 
+// The wheel in a real terminal: SGR reports of buttons 4 and 5 (here two in one write, as a
+// quick turn sends them) scroll the main menu and a section list as Down does and an article
+// as PgDn does. The rows above the buttons and the clock are those of the headless host's
+// shots of the same steps by keys.
+TEST(Terminal, TheWheelScrollsTheMenuAListAndAnArticleInTmux) {
+  if (!QV_TERMINAL_HOST) GTEST_SKIP() << "this build has no terminal host (QV_WITH_TERMINAL=OFF)";
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const auto reference = Play(kPastStart + Keys("Down Down") + "shot menu\n" + Keys("Enter Down Down") +
+                              "shot list\n" + Keys("Enter PgDn") + "shot article\n");
+  const auto rows = [&](const std::string& shot) {
+    std::vector<std::string> top = SplitLines(qvtest::ReadFile(reference->shots + "/" + shot + ".txt"));
+    top.resize(19);
+    for (std::string& row : top) row.erase(row.find_last_not_of(' ') + 1);
+    return top;
+  };
+  Tmux tmux;
+  const std::string inner = "cd \"" + IssueFolder() + "\" && env -u QV_HOST -u QV_SCRIPT -u NO_COLOR TERM=xterm-256color \"" +
+                            qvtest::BinDir() + "/txtread\"; echo EXIT=$?; sleep 5";
+  ASSERT_EQ(tmux.Run("new-session -d -x 80 -y 25 -s scen '" + inner + "'"), "");
+  for (const char* screen : {"B O R Z A N G O K", "K É S Z Í T Ő I", "Í G Y   M O Z O G J"}) {
+    ASSERT_TRUE(tmux.WaitFor(screen));
+    tmux.Run("send-keys -t scen Enter");
+  }
+  ASSERT_TRUE(tmux.WaitFor("Rovatot a nyilakkal"));
+  const auto shows = [&](const std::vector<std::string>& want) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::string> top;
+    while (std::chrono::steady_clock::now() < end) {
+      top = tmux.Pane();
+      top.resize(19);
+      for (std::string& row : top) row.erase(row.find_last_not_of(' ') + 1);
+      if (top == want) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    auto failure = ::testing::AssertionFailure() << "the pane shows:\n";
+    for (const std::string& row : top) failure << row << "\n";
+    return failure;
+  };
+  const std::string twoNotches = "send-keys -t scen -l '\x1b[<65;1;1M\x1b[<65;1;1M'";
+  tmux.Run(twoNotches);
+  EXPECT_TRUE(shows(rows("menu")));
+  tmux.Run("send-keys -t scen Enter");
+  tmux.Run(twoNotches);
+  EXPECT_TRUE(shows(rows("list")));
+  tmux.Run("send-keys -t scen Enter");
+  tmux.Run("send-keys -t scen -l '\x1b[<65;1;1M'");
+  EXPECT_TRUE(shows(rows("article")));
+}
+
 }  // namespace

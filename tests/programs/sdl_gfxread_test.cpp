@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,6 +228,84 @@ size_t PixelsApart(const Image& a, const Image& b) {
   for (size_t i = 0; i < a.rgb.size(); i += 3)
     if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) ++apart;
   return apart;
+}
+
+// The window's icon is the issue's own art: the 64 x 64 square of the title picture that the
+// desktop's icon of that size shows, pixel for pixel, and opaque.
+TEST_F(GfxreadInXvfb, TheWindowShowsTheIssuesIcon) {
+  Image desktop;
+  ASSERT_TRUE(ReadPng(QV_DESKTOP_ICON_64, &desktop)) << QV_DESKTOP_ICON_64;
+  const std::string dir = qvtest::MakeTempDir("xvfb-icon");
+  std::string window;
+  ASSERT_NO_FATAL_FAILURE(Start(dir, &window));
+  std::istringstream icon(X(std::string(QV_WINDOW_ICON) + " " + window));
+  int width = 0, height = 0;
+  icon >> width >> height;
+  ASSERT_EQ(width, 64) << "no icon of 64 x 64";
+  ASSERT_EQ(height, 64);
+  ASSERT_EQ(desktop.width, 64);
+  int apart = 0, read = 0;
+  std::string argb;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64 && icon >> argb; ++x, ++read) {
+      const uint8_t* p = desktop.At(x, y);
+      char want[9];
+      std::snprintf(want, sizeof want, "ff%02x%02x%02x", p[0], p[1], p[2]);
+      if (argb != want) ++apart;
+    }
+  }
+  EXPECT_EQ(read, 64 * 64);
+  EXPECT_EQ(apart, 0) << "pixels unlike the desktop's icon";
+}
+
+// The wheel in the window: in a section list one notch is one Down, in an article one PgDn;
+// F12 saves what the window shows, which is then the headless host's shot of the same steps by keys.
+TEST_F(GfxreadInXvfb, TheWheelScrollsTheListAndTheArticleAsItsKeysDo) {
+  const std::string headless = qvtest::MakeTempDir("xvfb-wheel-ref");
+  qvtest::CopySampleIssue(headless);
+  qvtest::WriteFile(headless + "/script", "key Enter\nkey Enter\nmark menu\nmove 5 5\nwait 100\n"
+                                         "key Down\nkey Down\nkey Down\nkey Enter\nkey Down\nkey Down\n"
+                                         "wait 500\nshot list\nkey Enter\nkey PgDn\nwait 500\nshot article\n");
+  const auto reference = qvtest::RunProgram(
+      "gfxread", {}, {{"QV_HOST", "headless"}, {"QV_SCRIPT", headless + "/script"}, {"QV_SHOTS", headless}},
+      headless);
+  Image list, article;
+  ASSERT_TRUE(ReadPng(headless + "/list.png", &list)) << reference.err;
+  ASSERT_TRUE(ReadPng(headless + "/article.png", &article)) << reference.err;
+
+  const std::string dir = qvtest::MakeTempDir("xvfb-wheel");
+  std::string window;
+  ASSERT_NO_FATAL_FAILURE(Start(dir, &window));
+  Key(window, "Return");
+  Key(window, "Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  // Over the window, where no button is, so that the wheel's events come to it.
+  X("xdotool mousemove --window " + window + " 5 5");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto turn = [&](int notches) {
+    X("xdotool click --repeat " + std::to_string(notches) + " --delay 30 5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  };
+  turn(3);  // three items down the main menu
+  Key(window, "Return");
+  turn(2);
+  Key(window, "F12");
+  Key(window, "Return");
+  turn(1);
+  Key(window, "F12");
+  const struct {
+    const char* name;
+    const Image& expected;
+  } shots[] = {{"gfxread-001.png", list}, {"gfxread-002.png", article}};
+  for (const auto& shot : shots) {
+    Image seen;
+    ASSERT_TRUE(ReadPng(dir + "/" + shot.name, &seen)) << shot.name;
+    EXPECT_EQ(PixelsApart(seen, shot.expected), 0u) << shot.name << " against the headless host's shot by keys";
+  }
+  X(std::string(QV_CLOSE_WINDOW) + " " + window);
+  int status = -1;
+  ASSERT_TRUE(WaitForEnd(2500, &status)) << "gfxread did not end when its window closed";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // F12 belongs to the window: each press saves the screen as the next free gfxread-NNN.png

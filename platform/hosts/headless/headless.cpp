@@ -35,8 +35,10 @@ constexpr uint32_t kMaxWait = 86400000;
 constexpr int kMaxCoordinate = 100000;
 
 // The script's command words in the order of Op, for the timing file.
-constexpr const char* kOpWords[] = {"key", "move", "down", "up", "click", "wait", "shot", "mark"};
-static_assert(std::size(kOpWords) == static_cast<size_t>(Op::kMark) + 1, "one word for every command");
+constexpr const char* kOpWords[] = {"key", "move", "down", "up", "click", "wait", "shot", "mark", "wheel"};
+static_assert(std::size(kOpWords) == static_cast<size_t>(Op::kWheel) + 1, "one word for every command");
+// The most notches one wheel command turns.
+constexpr int kMaxNotches = 1000;
 
 bool SameWord(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -167,9 +169,15 @@ bool ParseScript(std::string_view text, const std::string& fileName, std::vector
         return fail("mark: expected one name of letters, digits, '.', '_' and '-'");
       }
       c.name = std::string(words[1]);
+    } else if (SameWord(verb, "wheel")) {
+      c.op = Op::kWheel;
+      if (args != 1 || !Number(words[1], -kMaxNotches, kMaxNotches, &c.notches) || c.notches == 0) {
+        return fail("wheel: expected notches from -" + std::to_string(kMaxNotches) + " to " +
+                    std::to_string(kMaxNotches) + ", not 0 (negative: away from the user)");
+      }
     } else {
       return fail("unknown command '" + std::string(verb) +
-                  "' (key, move, down, up, click, wait, shot, mark, or # for a comment)");
+                  "' (key, move, down, up, click, wait, shot, mark, wheel, or # for a comment)");
     }
     out->push_back(std::move(c));
   }
@@ -268,6 +276,9 @@ Status Engine::Blocked() const {
 
 Status Engine::Run(Machine& m, Call call) {
   while (next_ < commands_.size() && now_ >= due_) {
+    // A turn of the wheel holds the commands after it until the program has read it (or the
+    // driver's hold has run out), as a real host holds the input behind it.
+    if (MouseTapHeld(m)) return Blocked();
     const Command& c = commands_[next_];
     switch (c.op) {
       case Op::kKey:
@@ -299,6 +310,9 @@ Status Engine::Run(Machine& m, Call call) {
       case Op::kWait:
         due_ = now_ + c.ms;
         break;
+      case Op::kWheel:
+        MouseWheelByHand(m, c.notches, static_cast<int64_t>(now_) * 1000);
+        break;
       case Op::kShot:
       case Op::kMark:
         // When the program asks for a key and has none left: it has handled every key
@@ -324,6 +338,7 @@ Status Engine::Run(Machine& m, Call call) {
 
 Status Engine::Query(Machine& m, QueryKind kind) {
   now_ += 1;
+  MouseTapHoldAtQuery(m, kind == QueryKind::kMouse, static_cast<int64_t>(now_) * 1000);
   return Run(m, kind == QueryKind::kKeyboard ? Call::kKeyboardQuery : Call::kMouseQuery);
 }
 
@@ -333,6 +348,8 @@ Status Engine::Delay(Machine& m, uint32_t ms) {
 }
 
 Status Engine::WaitForKey(Machine& m) {
+  // A program that waits for a key reads no wheel: nothing waits for it.
+  MouseEndTapHold(m);
   for (;;) {
     if (KeyWaiting(m)) return Status::kRunning;
     // Between now and the next moment that something is due, every query would find

@@ -20,7 +20,7 @@ Host* MakeHeadlessHost();
 
 namespace plat::headless {
 
-enum class Op : uint8_t { kKey, kMove, kDown, kUp, kClick, kWait, kShot, kMark };
+enum class Op : uint8_t { kKey, kMove, kDown, kUp, kClick, kWait, kShot, kMark, kWheel };
 
 struct Command {
   Op op = Op::kWait;
@@ -28,6 +28,7 @@ struct Command {
   BiosKey key{0, 0};     // kKey
   int x = 0, y = 0;      // kMove, in the program's units
   uint16_t button = 0;   // kDown, kUp, kClick: bit of the driver's button word
+  int notches = 0;       // kWheel: negative away from the user
   uint32_t ms = 0;       // kWait
   std::string name;      // kShot, kMark
   std::string text;      // the line's words, one space apart ("shot held"), for messages

@@ -53,6 +53,7 @@ bool PassQuitToProgram(Machine& m) {
 class SdlHost final : public Host {
  public:
   ~SdlHost() override { Teardown(); }
+  void SetIcon(const WindowIcon& icon) { icon_ = icon; }
   const char* Name() const override { return "sdl"; }
   bool Open(Machine& m, std::string* why) override;
   void Query(Machine& m, QueryKind kind) override;
@@ -67,6 +68,7 @@ class SdlHost final : public Host {
 
  private:
   bool InitVideo(std::string* why);
+  void ShowIcon();
   bool MakeTexture();
   void Teardown();
   // Hands every queued event to Handle; answers whether input changed the model.
@@ -120,6 +122,7 @@ class SdlHost final : public Host {
   bool childRunning_ = false;
   bool quitRequested_ = false;
   int64_t quitAtUs_ = 0;
+  WindowIcon icon_;
 };
 
 bool SdlHost::InitVideo(std::string* why) {
@@ -189,6 +192,7 @@ bool SdlHost::Open(Machine& m, std::string* why) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kGraphicsHeight / 4);
+  ShowIcon();
   // Without a GPU (no DRM render node: Xvfb, a remote or a virtual X server) OpenGL is Mesa's
   // software rasteriser, which loads LLVM and starts a thread per core: some 90 MB and 16
   // threads to show one 640 x 480 picture. SDL's own software renderer draws the same
@@ -228,6 +232,17 @@ bool SdlHost::Open(Machine& m, std::string* why) {
   SDL_RenderPresent(renderer_);
   lastPresentUs_ = MonotonicMicros();
   return true;
+}
+
+void SdlHost::ShowIcon() {
+  if (!icon_.rgba || icon_.width <= 0 || icon_.height <= 0) return;
+  // SDL copies the pixels into the window's icon; a window without one is no failure.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon_.rgba), icon_.width, icon_.height, 32,
+                                         icon_.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 void SdlHost::Teardown() {
@@ -317,6 +332,13 @@ bool SdlHost::Handle(Machine& m, const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
       const bool moved = PointerAt(m, e.button.x, e.button.y);
       return Button(m, e.button.button, e.type == SDL_MOUSEBUTTONDOWN) || moved;
+    }
+    case SDL_MOUSEWHEEL: {
+      // SDL's y is positive away from the user unless the system flipped it; the driver
+      // counts away from the user as negative. A turn holds the rest of the queue until the
+      // program has read it, as a quick tap does.
+      const int away = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      return MouseWheelByHand(m, -away, MonotonicMicros());
     }
     default:
       return false;
@@ -695,8 +717,9 @@ void SdlHost::Bell(Machine&) {
 
 }  // namespace
 
-Host* MakeSdlHost() {
+Host* MakeSdlHost(const WindowIcon& icon) {
   static SdlHost host;
+  host.SetIcon(icon);
   return &host;
 }
 

@@ -9,8 +9,16 @@
 
 namespace plat {
 
-// The host itself; one per process (it owns the window and SDL's video subsystem).
-Host* MakeSdlHost();
+// A program's window icon: width x height pixels of four bytes (red, green, blue, alpha),
+// rows from the top; none while rgba is null. The pixels must outlive the host.
+struct WindowIcon {
+  int width = 0, height = 0;
+  const uint8_t* rgba = nullptr;
+};
+
+// The host itself; one per process (it owns the window and SDL's video subsystem). The
+// window shows the program's icon.
+Host* MakeSdlHost(const WindowIcon& icon = {});
 
 // The user closed the window in this run. The reader then ends as on quitting, without
 // its pauses: from the moment of the request every delay returns at once.

@@ -354,6 +354,8 @@ bool TerminalHost::Apply(Machine& m) {
     if (d.x != oldX || d.y != oldY) changed = true;
     // A press and its release in one read would cancel out before the program polls.
     if (MouseButtonsByHand(m, e.buttons, MonotonicMicros())) changed = true;
+    // A notch of the wheel holds what follows in the same way, until the program reads it.
+    if (MouseWheelByHand(m, e.wheel, MonotonicMicros())) changed = true;
   }
   return changed;
 }

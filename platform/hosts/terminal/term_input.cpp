@@ -69,6 +69,21 @@ constexpr FinalKey kFinalKeys[] = {
 constexpr char kKeypadFinals[] = "jklmnopqrstuvwxyX";
 constexpr char kKeypadChars[] = "*+,-./0123456789=";
 
+// The wheel notch of a mouse report's button code, the same in SGR and X10 reports (less
+// the 32 that X10 adds): buttons 4 and 5, codes 64 and 65, are the wheel away from the user
+// and toward the user, with any of the modifier bits 4, 8 and 16. A motion report (32) is
+// no notch; 66 and 67 are a sideways wheel and count for nothing.
+int WheelNotch(int code) {
+  switch (code & ~(4 | 8 | 16)) {
+    case 64:
+      return -1;
+    case 65:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 bool FinalKeyFor(char final, plat::BiosKey* key) {
   for (const FinalKey& f : kFinalKeys)
     if (f.final == final) {
@@ -283,7 +298,7 @@ InputDecoder::Step InputDecoder::ParseCsi(std::string_view p, bool final, size_t
         buttons_ |= 2;
       }
     }
-    Mouse(column, row, out);
+    Mouse(column, row, cb >= 0 ? WheelNotch(cb) : 0, out);
     return Step::kDone;
   }
   if (first == '<') return ParseSgrMouse(p, final, consumed, out);
@@ -392,7 +407,8 @@ InputDecoder::Step InputDecoder::ParseSgrMouse(std::string_view p, bool final, s
   const int button = b & 3;
   const uint8_t bit = button == 0 ? 1 : button == 2 ? 2 : 0;
   if ((b & (64 | 128)) != 0) {
-    // Wheel and extra buttons: only the position counts.
+    // The wheel and extra buttons: only the position and a notch count; a wheel has no
+    // release.
   } else if ((b & 32) != 0) {
     // Motion reports carry the button held, or 3 for none: they resynchronise the state.
     buttons_ = button == 3 ? 0 : static_cast<uint8_t>(buttons_ | bit);
@@ -401,16 +417,17 @@ InputDecoder::Step InputDecoder::ParseSgrMouse(std::string_view p, bool final, s
   } else {
     buttons_ = static_cast<uint8_t>(buttons_ | bit);
   }
-  Mouse(std::max(1, n[1]), std::max(1, n[2]), out);
+  Mouse(std::max(1, n[1]), std::max(1, n[2]), release ? 0 : WheelNotch(b), out);
   return Step::kDone;
 }
 
-void InputDecoder::Mouse(int column, int row, std::vector<InputEvent>* out) {
+void InputDecoder::Mouse(int column, int row, int wheel, std::vector<InputEvent>* out) {
   InputEvent e;
   e.kind = InputEvent::Kind::kMouse;
   e.column = column;
   e.row = row;
   e.buttons = buttons_;
+  e.wheel = wheel;
   out->push_back(e);
 }
 

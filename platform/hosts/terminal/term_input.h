@@ -19,6 +19,7 @@ struct InputEvent {
   plat::BiosKey key{0, 0};  // kKey: as the BIOS buffer holds it
   int column = 1, row = 1;  // kMouse: terminal cell, from 1
   uint8_t buttons = 0;      // kMouse: held after this report; bit 0 left, bit 1 right
+  int wheel = 0;            // kMouse: wheel notches of this report, -1 away from the user, 1 toward
 };
 
 // A key of the terminal's own description: the bytes it sends and the PC key it is.
@@ -59,7 +60,7 @@ class InputDecoder {
   Step ParseSs3(std::string_view p, bool final, size_t* consumed, std::vector<InputEvent>* out);
   Step ParseSgrMouse(std::string_view p, bool final, size_t* consumed, std::vector<InputEvent>* out);
   Step ParseUtf8(std::string_view p, bool final, size_t* consumed, std::vector<InputEvent>* out);
-  void Mouse(int column, int row, std::vector<InputEvent>* out);
+  void Mouse(int column, int row, int wheel, std::vector<InputEvent>* out);
 
   std::vector<KeySequence> terminfoKeys_;
   int escapeDelayMs_;

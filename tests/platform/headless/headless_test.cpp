@@ -104,6 +104,12 @@ TEST(HeadlessParse, BadLinesNameFileAndLine) {
       {"shot a/b", "shot: expected one name"},
       {"shot", "shot: expected one name"},
       {"key a # trailing", "key: expected one key name"},
+      {"wheel", "wheel: expected notches"},
+      {"wheel 0", "wheel: expected notches"},
+      {"wheel 1001", "wheel: expected notches"},
+      {"wheel -1001", "wheel: expected notches"},
+      {"wheel down", "wheel: expected notches"},
+      {"wheel 1 2", "wheel: expected notches"},
   };
   for (const auto& c : kCases) {
     std::vector<plat::headless::Command> cmds;
@@ -111,6 +117,18 @@ TEST(HeadlessParse, BadLinesNameFileAndLine) {
     const std::string text = std::string("key a\n# fine\n") + c.line + "\nkey b\n";
     EXPECT_FALSE(plat::headless::ParseScript(text, "dir/s.txt", &cmds, &error)) << c.line;
     EXPECT_EQ(error.rfind(std::string("dir/s.txt:3: ") + c.message, 0), 0u) << error;
+  }
+}
+
+TEST(HeadlessParse, WheelNotchesEitherWay) {
+  std::vector<plat::headless::Command> cmds;
+  std::string error;
+  ASSERT_TRUE(plat::headless::ParseScript("wheel 3\nWHEEL -1000\nwheel 1\n", "s.txt", &cmds, &error)) << error;
+  ASSERT_EQ(cmds.size(), 3u);
+  const int notches[] = {3, -1000, 1};
+  for (size_t i = 0; i < cmds.size(); ++i) {
+    EXPECT_EQ(cmds[i].op, Op::kWheel) << i;
+    EXPECT_EQ(cmds[i].notches, notches[i]) << i;
   }
 }
 
@@ -356,6 +374,26 @@ TEST_F(HeadlessEngine, CommandStillWaitingTenSecondsAfterItsTurnEndsTheRun) {
     EXPECT_EQ(engine.Waiting()->line, c.line) << c.script;
     EXPECT_EQ(engine.Waiting()->text, c.text) << c.script;
   }
+}
+
+// A wheel command turns the driver's counter at once; what follows it waits until the
+// program has read the counter, or until the driver's hold runs out for a program that
+// does not read the wheel, and the notches then stay counted.
+TEST_F(HeadlessEngine, WheelTurnsTheCounterAndHoldsWhatFollowsUntilTheProgramReadsIt) {
+  Load("wheel 3\nkey a\nwheel -2\nshot s");
+  engine.Query(m, QueryKind::kKeyboard);
+  EXPECT_EQ(m.mouse.wheel, 3);
+  for (int i = 0; i < 5; ++i) engine.Query(m, QueryKind::kKeyboard);
+  EXPECT_FALSE(plat::KeyWaiting(m)) << "the key waits for the program to read the wheel";
+  EXPECT_EQ(plat::MouseReadWheel(m), 3);
+  engine.Query(m, QueryKind::kMouse);
+  EXPECT_TRUE(plat::KeyWaiting(m)) << "the read lets the key come";
+  EXPECT_EQ(m.mouse.wheel, -2) << "and the next turn with it";
+  plat::TakeKeyByte(m);
+  for (uint32_t i = 0; i < plat::kTapHoldMouseQueries; ++i) engine.Query(m, QueryKind::kMouse);
+  engine.Query(m, QueryKind::kKeyboard);
+  EXPECT_TRUE(fs::exists(shots / "s.txt")) << "a program that reads no wheel lets the shot come";
+  EXPECT_EQ(m.mouse.wheel, -2);
 }
 
 TEST_F(HeadlessEngine, ShotThatCannotBeWrittenFails) {

@@ -1,5 +1,5 @@
 // A small program on the SDL2 host for the Xvfb test: a known pattern in mode 101h, the
-// keys and clicks it gets reported on standard output; p changes a palette entry, t shows
+// keys, clicks and wheel notches it gets reported on standard output; p changes a palette entry, t shows
 // a text screen, s runs a short program as the DOS shell does, w closes the window the
 // way the window system does, k waits in ReadKey for the next key, l paints the first band yellow and then reads a file for
 // four seconds without a query, q says goodbye in text mode and ends.
@@ -152,5 +152,6 @@ int main(int argc, char** argv) {
       held = 0;
     }
     lastButtons = buttons;
+    if (const int notches = dos::MouseWheel(); notches != 0) Report("wheel " + std::to_string(notches));
   }
 }

@@ -1006,6 +1006,35 @@ TEST_F(SdlWindow, LongWorkShowsWhatItHasDrawnBeforeItEnds) {
   EXPECT_EQ(probe_.Wait(), 0);
 }
 
+// The wheel's notches (X buttons 4 and 5) reach the driver's counter, away from the user as
+// negative; a burst of them comes whole, ahead of the key typed after it, and presses no button.
+TEST_F(SdlWindow, WheelNotchesReachTheDriverInOrder) {
+  if (!haveXdotool_) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_NO_FATAL_FAILURE(StartProbe());
+  Move(320, 240);
+  ASSERT_TRUE(probe_.WaitFor("move 320 240")) << probe_.outText;
+  Xdotool({"click", "5"});
+  EXPECT_TRUE(probe_.WaitFor("wheel 1\n")) << probe_.outText.substr(probe_.seen);
+  Xdotool({"click", "4"});
+  EXPECT_TRUE(probe_.WaitFor("wheel -1\n")) << probe_.outText.substr(probe_.seen);
+  Xdotool({"click", "--repeat", "5", "--delay", "1", "5"});
+  Key("x");
+  ASSERT_TRUE(probe_.WaitFor("key 78 2D")) << probe_.outText.substr(probe_.seen);
+  // What came between the last answer and the key: notches only, five in all.
+  std::istringstream burst(probe_.outText.substr(0, probe_.seen));
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(burst, line)) lines.push_back(line);
+  int notches = 0;
+  for (auto it = lines.rbegin() + 1; it != lines.rend() && it->rfind("wheel -1", 0) != 0; ++it) {
+    ASSERT_EQ(it->rfind("wheel ", 0), 0u) << "not a notch: " << *it;
+    notches += std::stoi(it->substr(6));
+  }
+  EXPECT_EQ(notches, 5) << probe_.outText;
+  Key("q");
+  EXPECT_EQ(probe_.Wait(), 0) << probe_.errText;
+}
+
 TEST_F(SdlWindow, ClosingTheWindowEndsTheRunWithZero) {
   if (!haveXdotool_) GTEST_SKIP() << "xdotool is not installed";
   ASSERT_NO_FATAL_FAILURE(StartProbe());

@@ -292,6 +292,49 @@ TEST(TerminalInput, MouseReports) {
   }
 }
 
+// The wheel: buttons 4 and 5 (codes 64 and 65, in SGR and in X10) are one notch each, away
+// from the user and toward the user, with or without modifiers; they press no button.
+struct Notch {
+  int column, row, buttons, wheel;
+  friend bool operator==(const Notch&, const Notch&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const Notch& n) {
+  return os << "(" << n.column << "," << n.row << " b" << n.buttons << " w" << n.wheel << ")";
+}
+
+TEST(TerminalInput, WheelReportsAreNotches) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<Notch> reports;
+  } cases[] = {
+      {"SGR away and toward", "\x1b[<64;7;8M\x1b[<65;9;10M", {{7, 8, 0, -1}, {9, 10, 0, 1}}},
+      {"a burst of five", "\x1b[<65;1;1M\x1b[<65;1;1M\x1b[<65;1;1M\x1b[<65;1;1M\x1b[<65;1;1M",
+       {{1, 1, 0, 1}, {1, 1, 0, 1}, {1, 1, 0, 1}, {1, 1, 0, 1}, {1, 1, 0, 1}}},
+      {"with Shift, Alt and Ctrl", "\x1b[<68;2;2M\x1b[<73;2;2M\x1b[<80;2;2M\x1b[<93;2;2M",
+       {{2, 2, 0, -1}, {2, 2, 0, 1}, {2, 2, 0, -1}, {2, 2, 0, 1}}},
+      {"while the left button is held", "\x1b[<0;3;3M\x1b[<65;3;3M\x1b[<0;3;3m",
+       {{3, 3, 1, 0}, {3, 3, 1, 1}, {3, 3, 0, 0}}},
+      {"a release form is no notch", "\x1b[<64;4;4m", {{4, 4, 0, 0}}},
+      {"sideways and extra buttons are no notch", "\x1b[<66;5;5M\x1b[<67;5;5M\x1b[<128;5;5M\x1b[<129;5;5M",
+       {{5, 5, 0, 0}, {5, 5, 0, 0}, {5, 5, 0, 0}, {5, 5, 0, 0}}},
+      {"motion with the wheel's code is no notch", "\x1b[<96;6;6M", {{6, 6, 0, 0}}},
+      {"X10 away and toward", X10(64, 10, 5) + X10(65, 11, 6), {{10, 5, 0, -1}, {11, 6, 0, 1}}},
+      {"X10 with Ctrl", X10(64 + 16, 1, 1), {{1, 1, 0, -1}}},
+      {"buttons and keys are no notch", "\x1b[<0;1;1M\x1b[<0;1;1m\x1b[<35;1;1M" + X10(0, 1, 1) + X10(3, 1, 1),
+       {{1, 1, 1, 0}, {1, 1, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    InputDecoder d;
+    std::vector<Notch> reports;
+    for (const InputEvent& e : DecodeAll(d, c.bytes)) {
+      ASSERT_EQ(e.kind, InputEvent::Kind::kMouse) << c.what;
+      reports.push_back({e.column, e.row, e.buttons, e.wheel});
+    }
+    EXPECT_EQ(reports, c.reports) << c.what;
+  }
+}
+
 TEST(TerminalInput, MouseReportSplitAnywhere) {
   const std::string report = "\x1b[<35;41;13M";
   for (size_t at = 1; at < report.size(); ++at) {
