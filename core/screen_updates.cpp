@@ -2,6 +2,7 @@
 #include "core/screen_updates.h"
 
 #include "core/reader.h"
+#include "input/mouse.h"
 #include "presentation/presentation.h"
 
 namespace {
@@ -43,5 +44,6 @@ void ShowSelection() {
 
 void RunScreensaver() {
   ShowScreensaver();
+  DropWheelNotches();
   Reader.redrawRequest = 3;
 }

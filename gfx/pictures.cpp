@@ -263,6 +263,7 @@ void WaitAnyInput(uint8_t k) {
   }
   while (RightButtonDown()) {
   }
+  DropWheelNotches();
   if (!dos::KeyPressed()) return;
   if (dos::ReadKey() != 0) return;
   if (dos::ReadKey() == bios::scan::kF2) SavePictureAsPcx(k);

@@ -54,6 +54,11 @@ void SetPointerCell(uint8_t column, uint8_t row) {
 
 bool WheelNotchDue() { return wheelNotches != 0; }
 
+void DropWheelNotches() {
+  wheelNotches = 0;
+  if (MousePresent) static_cast<void>(dos::MouseWheel());
+}
+
 int8_t TakeWheelNotch() {
   if (!MousePresent) return 0;
   if (wheelNotches == 0) wheelNotches = dos::MouseWheel();

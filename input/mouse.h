@@ -28,3 +28,7 @@ void SetPointerCell(uint8_t column, uint8_t row);
 // whether one of them is still to come, without asking the driver.
 int8_t TakeWheelNotch();
 bool WheelNotchDue();
+// A screen that has no use for the wheel (a full-screen picture, a start screen, the
+// screensaver) drops the notches turned while it was shown, so that they do not scroll the
+// screen that follows it.
+void DropWheelNotches();

@@ -224,6 +224,7 @@ void WaitAnyInput() {
   }
   while (RightButtonDown()) {
   }
+  DropWheelNotches();
   if (dos::KeyPressed()) {
     if (dos::ReadKey() == 0) dos::ReadKey();
   }

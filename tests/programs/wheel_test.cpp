@@ -66,6 +66,12 @@ const WheelCase kCases[] = {
     {"article's first page, away stays on the page", "gfxread", kGfx + Keys("Enter Enter"), "wheel -1\n",
      Keys("PgUp"), false},
     {"help, toward", "gfxread", kGfx + Keys("F1"), "wheel 1\n", Keys("PgDn"), true},
+
+    // A screen with no use for the wheel drops the notches turned over it: the screen after
+    // it is what the key alone shows.
+    {"a start screen drops its notches", "txtread", "move 80 25\n", "wheel 3\nkey Enter\n", Keys("Enter"), true},
+    {"a full-screen picture drops its notches", "gfxread", kGfx + Keys("Down Enter Down Down Down Enter"),
+     "wheel 3\nkey Enter\n", Keys("Enter"), true},
 };
 
 class WheelInTheReaders : public ::testing::TestWithParam<WheelCase> {
