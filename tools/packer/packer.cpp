@@ -1,7 +1,8 @@
-// The chunk packer: exact match finding in binary trees, a shortest-path parse in bits, the stream writer.
+// The chunk packer: exact match finding in binary trees, a shortest-path parse in bytes, the stream writer.
 #include "tools/packer/packer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -15,13 +16,14 @@ constexpr uint32_t kShortMaxLength = 5;
 constexpr uint32_t kShortMaxDistance = 256;
 constexpr uint32_t kLongMaxLength = 9;  // the most the three count bits of a long match can say
 
-// What each item costs in the stream, in bits: its flag bits plus its data bytes. Every flag bit
-// takes one of the sixteen bits of a two-byte flag word, so a parse's bits over 8 are its stream's
-// size, up to the unused bits of the last flag word.
-constexpr uint32_t kLiteralCost = 1 + 8;
-constexpr uint32_t kShortCost = 4 + 8;
-constexpr uint32_t kLongCost = 2 + 16;
-constexpr uint32_t kLongExtCost = 2 + 24;
+// The four items a parse is made of, with their flag bits and data bytes. A long match of 3..9
+// bytes could also carry its length in a count byte, and a no-op could stand anywhere; both only
+// add bytes, so the parse never uses them.
+enum Kind : uint32_t { kLiteral, kShort, kLong, kLongExt };
+constexpr std::array<uint32_t, 4> kFlagBits = {1, 4, 2, 2};
+constexpr std::array<uint32_t, 4> kDataBytes = {1, 1, 2, 3};
+constexpr uint32_t Bits(Kind kind) { return kFlagBits[kind] + 8 * kDataBytes[kind]; }
+constexpr uint32_t kEndBits = 2 + 24;  // the end code: the long form with a zero count byte
 
 // For every position: the longest match within 8192 bytes (3..256, or 0) and the longest within
 // 256 bytes up to the short form's 5 (2..5, or 0), each with a distance it is found at. The parse
@@ -201,15 +203,22 @@ class StreamWriter {
     out_.push_back(byte);
   }
 
-  // Writes the cheapest encoding of a match of length 2..256 at distance 1..8192.
+  // Writes a match of length 2..256 at distance 1..8192 in the form with the fewest bits.
   void Match(uint32_t length, uint32_t distance) {
     if (length <= kShortMaxLength && distance <= kShortMaxDistance) {
-      Bit(0);
-      Bit(0);
-      Bit((length - 2) >> 1);
-      Bit((length - 2) & 1);
-      out_.push_back(static_cast<uint8_t>(256 - distance));
+      Short(length, distance);
     } else if (length <= kLongMaxLength) {
+      Long(distance, length - 2, -1);
+    } else {
+      Long(distance, 0, static_cast<int>(length - 1));
+    }
+  }
+
+  // A match in the given form; the form has to fit the length and the distance.
+  void Match(Kind kind, uint32_t length, uint32_t distance) {
+    if (kind == kShort) {
+      Short(length, distance);
+    } else if (kind == kLong) {
       Long(distance, length - 2, -1);
     } else {
       Long(distance, 0, static_cast<int>(length - 1));
@@ -235,6 +244,15 @@ class StreamWriter {
     }
   }
 
+  // The short form: length 2..5, distance 1..256.
+  void Short(uint32_t length, uint32_t distance) {
+    Bit(0);
+    Bit(0);
+    Bit((length - 2) >> 1);
+    Bit((length - 2) & 1);
+    out_.push_back(static_cast<uint8_t>(256 - distance));
+  }
+
   // The long form; countByte < 0 when the count bits carry the length.
   void Long(uint32_t distance, uint32_t countBits, int countByte) {
     Bit(0);
@@ -256,78 +274,170 @@ class StreamWriter {
   uint32_t bits_ = 0;
 };
 
+// The sixteen states of a position, four lanes at a time.
+typedef int32_t Lanes __attribute__((vector_size(16)));
+struct States {
+  Lanes lane[4];
+};
+
+// Arrivals in sixteen states at once: where arriving[fill] is less than cost[fill], it and the step
+// that gets there replace what is there.
+inline void Relax(int32_t* cost, uint32_t* step, const States& arriving, uint32_t code) {
+  for (uint32_t k = 0; k < 4; ++k) {
+    Lanes was;
+    Lanes wasStep;
+    std::memcpy(&was, cost + 4 * k, sizeof was);
+    std::memcpy(&wasStep, step + 4 * k, sizeof wasStep);
+    const Lanes better = arriving.lane[k] < was;  // all ones where it is
+    const Lanes newCost = (arriving.lane[k] & better) | (was & ~better);
+    const Lanes newStep = (static_cast<int32_t>(code) & better) | (wasStep & ~better);
+    std::memcpy(cost + 4 * k, &newCost, sizeof newCost);
+    std::memcpy(step + 4 * k, &newStep, sizeof newStep);
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> Pack(std::span<const uint8_t> input) {
   const uint32_t n = static_cast<uint32_t>(input.size());
   const Matches m = FindMatches(input);
 
-  // Shortest path in bits from position 0 to n. cost[j] is the cheapest way to produce the first j
-  // bytes; step[j] is the length of the last item on that way and viaShort[j] whether it is a short
-  // match (otherwise, with a length above 1, a long one at the position's longest-match distance).
-  constexpr uint32_t kUnreached = std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> cost(size_t(n) + 1, kUnreached);
-  std::vector<uint16_t> step(size_t(n) + 1, 0);
-  std::vector<uint8_t> viaShort(size_t(n) + 1, 0);
+  // A shortest path over states (position, fill): the first `position` bytes are produced and
+  // `fill` bits (0..15) of the current flag word are used. The first word is there from the
+  // start, and the next one is reserved the moment a word takes its sixteenth bit, so a stream of
+  // D data bytes and B flag bits is D + 2 * (1 + B / 16) bytes long. With T = 8 * D + B its bits
+  // and e = B mod 16 the fill it ends with, that is (T - e) / 8 + 2: among ways into the same
+  // state, fewer bits is fewer bytes, exactly, and so is every way on from there. cost[] holds the
+  // fewest bits into each state; the end code then picks the fill that gives the fewest bytes, and
+  // among streams of that size, the fewest bits. Ties between ways into a state keep the first one
+  // found, so the result depends on the input alone.
+  constexpr uint32_t kFills = 16;
+  constexpr int32_t kUnreached = std::numeric_limits<int32_t>::max() / 2;  // stays above any sum
+  // Costs of the last kRing positions: arrivals come from at most 256 bytes back.
+  constexpr uint32_t kRing = 512;
+  std::vector<int32_t> cost(kRing * kFills, kUnreached);
+  auto costAt = [&](uint32_t position) { return &cost[(position & (kRing - 1)) * kFills]; };
+  // For every state, the last item on the cheapest way into it: its length, and its kind above.
+  std::vector<uint32_t> step((size_t(n) + 1) * kFills, 0);
+  auto stepAt = [&](uint32_t position) { return &step[size_t(position) * kFills]; };
+  constexpr uint32_t kKindShift = 9;
   cost[0] = 0;
-  auto relax = [&](uint32_t to, uint32_t value, uint32_t length, bool isShort) {
-    if (value < cost[to]) {
-      cost[to] = value;
-      step[to] = static_cast<uint16_t>(length);
-      viaShort[to] = isShort;
+
+  // The states of one position twice over, so that every fill moved on by f is a plain run of
+  // sixteen from index 16 - f.
+  alignas(64) std::array<int32_t, 2 * kFills> twice{};
+  auto moved = [&](Kind kind) {
+    States s;
+    const int32_t* from = twice.data() + kFills - kFlagBits[kind];
+    for (uint32_t k = 0; k < 4; ++k) {
+      std::memcpy(&s.lane[k], from + 4 * k, sizeof s.lane[k]);
+      s.lane[k] += static_cast<int32_t>(Bits(kind));
     }
+    return s;
   };
 
   // Every length from 10 up to a position's longest match costs the same, so those arrivals form
-  // one interval per position, [i + 10, i + length[i]], all at cost[i] + kLongExtCost. The intervals
-  // open in position order and their ends never go down (the finder keeps each match's end at or
-  // after the previous one's), so the cheapest open interval is the front of a monotone queue.
+  // one interval per position and fill, [i + 10, i + length[i]], all at cost + the long form's
+  // bits. The intervals open in position order and their ends never go down (the finder keeps each
+  // match's end at or after the previous one's), so for each fill the cheapest open interval is
+  // the front of a monotone queue. An interval lives at most 256 positions, one opens per
+  // position: a ring of 512 holds each queue. Where the last interval has ended, every queue is
+  // empty, which running text mostly is.
   struct Interval {
-    uint32_t value;
+    int32_t value;
     uint32_t end;
     uint32_t start;
   };
-  std::vector<Interval> queue(n + 1);
-  size_t front = 0;
-  size_t back = 0;
+  constexpr uint32_t kQueue = 512;
+  std::vector<Interval> queues(kFills * kQueue);
+  std::array<uint32_t, kFills> front{};
+  std::array<uint32_t, kFills> back{};
+  uint32_t open = 0;  // the end of the last interval opened, +1: none is open from there on
   constexpr uint32_t kExtMin = kLongMaxLength + 1;
+  const uint32_t extMove = kFlagBits[kLongExt];
 
   for (uint32_t i = 0; i <= n; ++i) {
-    if (i >= kExtMin) {
+    // The ring's slot for i + 256, which the items from i on reach first, last held i - 256.
+    std::fill_n(costAt(i + kMaxLength), kFills, kUnreached);
+    int32_t* here = costAt(i);
+    uint32_t* hereStep = stepAt(i);
+    if (i >= kExtMin && m.length[i - kExtMin] >= kExtMin) {
       const uint32_t from = i - kExtMin;
-      if (m.length[from] >= kExtMin && cost[from] != kUnreached) {
-        const Interval opened{cost[from] + kLongExtCost, from + m.length[from], from};
-        while (back > front && queue[back - 1].value >= opened.value) --back;
-        queue[back++] = opened;
+      if (open <= i) front = back;  // all of them ended
+      open = from + m.length[from] + 1;
+      const int32_t* fromCost = costAt(from);
+      for (uint32_t fill = 0; fill < kFills; ++fill) {
+        if (fromCost[fill] == kUnreached) continue;
+        const Interval opened{fromCost[fill] + static_cast<int32_t>(Bits(kLongExt)), open - 1, from};
+        Interval* queue = &queues[fill * kQueue];
+        while (back[fill] != front[fill] && queue[(back[fill] - 1) & (kQueue - 1)].value >= opened.value) {
+          --back[fill];
+        }
+        queue[back[fill]++ & (kQueue - 1)] = opened;
       }
     }
-    while (back > front && queue[front].end < i) ++front;
-    if (back > front) relax(i, queue[front].value, i - queue[front].start, false);
+    for (uint32_t fill = 0; fill < kFills && i < open; ++fill) {
+      const Interval* queue = &queues[fill * kQueue];
+      while (back[fill] != front[fill] && queue[front[fill] & (kQueue - 1)].end < i) ++front[fill];
+      if (back[fill] == front[fill]) continue;
+      const Interval& best = queue[front[fill] & (kQueue - 1)];
+      const uint32_t to = (fill + extMove) & (kFills - 1);
+      if (best.value < here[to]) {
+        here[to] = best.value;
+        hereStep[to] = kLongExt << kKindShift | (i - best.start);
+      }
+    }
     if (i == n) break;
 
-    const uint32_t here = cost[i];
-    relax(i + 1, here + kLiteralCost, 1, false);
+    std::copy_n(here, kFills, twice.begin());
+    std::copy_n(here, kFills, twice.begin() + kFills);
+    Relax(costAt(i + 1), stepAt(i + 1), moved(kLiteral), kLiteral << kKindShift | 1);
     const uint32_t shortLength = m.shortLength[i];
-    for (uint32_t l = 2; l <= shortLength; ++l) relax(i + l, here + kShortCost, l, true);
+    if (shortLength >= 2) {
+      const States arriving = moved(kShort);
+      for (uint32_t l = 2; l <= shortLength; ++l) Relax(costAt(i + l), stepAt(i + l), arriving, kShort << kKindShift | l);
+    }
     const uint32_t longLength = std::min<uint32_t>(m.length[i], kLongMaxLength);
-    for (uint32_t l = std::max<uint32_t>(3, shortLength + 1); l <= longLength; ++l) {
-      relax(i + l, here + kLongCost, l, false);
+    if (longLength >= 3) {
+      const States arriving = moved(kLong);
+      for (uint32_t l = 3; l <= longLength; ++l) Relax(costAt(i + l), stepAt(i + l), arriving, kLong << kKindShift | l);
+    }
+  }
+
+  // The end code after the fill that makes the fewest bytes (then the fewest bits).
+  const int32_t* end = costAt(n);
+  uint32_t bestFill = 0;
+  int64_t bestBytes = std::numeric_limits<int64_t>::max();
+  for (uint32_t fill = 0; fill < kFills; ++fill) {
+    if (end[fill] == kUnreached) continue;
+    const int64_t bits = int64_t(end[fill]) + kEndBits;
+    const int64_t bytes = (bits - ((fill + kFlagBits[kLongExt]) & (kFills - 1))) / 8 + 2;
+    // Equal bytes and equal bits would mean equal fills: the first smaller one is the only one.
+    if (bytes < bestBytes || (bytes == bestBytes && end[fill] < end[bestFill])) {
+      bestBytes = bytes;
+      bestFill = fill;
     }
   }
 
   // Walk the path back from the end, then write it forward.
-  std::vector<uint32_t> ends;
-  for (uint32_t j = n; j > 0; j -= step[j]) ends.push_back(j);
+  std::vector<uint32_t> path;
+  for (uint32_t j = n, fill = bestFill; j > 0;) {
+    const uint32_t code = stepAt(j)[fill];
+    path.push_back(code);
+    fill = (fill - kFlagBits[code >> kKindShift]) & (kFills - 1);
+    j -= code & ((1u << kKindShift) - 1);
+  }
   StreamWriter writer;
-  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
-    const uint32_t j = *it;
-    const uint32_t length = step[j];
-    const uint32_t start = j - length;
-    if (length == 1) {
+  uint32_t start = 0;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const Kind kind = static_cast<Kind>(*it >> kKindShift);
+    const uint32_t length = *it & ((1u << kKindShift) - 1);
+    if (kind == kLiteral) {
       writer.Literal(input[start]);
     } else {
-      writer.Match(length, viaShort[j] ? m.shortDistance[start] : m.distance[start]);
+      writer.Match(kind, length, kind == kShort ? m.shortDistance[start] : m.distance[start]);
     }
+    start += length;
   }
   return writer.Finish();
 }
