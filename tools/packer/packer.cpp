@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace qvpack {
 namespace {
@@ -22,8 +23,6 @@ constexpr uint32_t kLongMaxLength = 9;  // the most the three count bits of a lo
 enum Kind : uint32_t { kLiteral, kShort, kLong, kLongExt };
 constexpr std::array<uint32_t, 4> kFlagBits = {1, 4, 2, 2};
 constexpr std::array<uint32_t, 4> kDataBytes = {1, 1, 2, 3};
-constexpr uint32_t Bits(Kind kind) { return kFlagBits[kind] + 8 * kDataBytes[kind]; }
-constexpr uint32_t kEndBits = 2 + 24;  // the end code: the long form with a zero count byte
 
 // For every position: the longest match within 8192 bytes (3..256, or 0) and the longest within
 // 256 bytes up to the short form's 5 (2..5, or 0), each with a distance it is found at. The parse
@@ -274,28 +273,6 @@ class StreamWriter {
   uint32_t bits_ = 0;
 };
 
-// The sixteen states of a position, four lanes at a time.
-typedef int32_t Lanes __attribute__((vector_size(16)));
-struct States {
-  Lanes lane[4];
-};
-
-// Arrivals in sixteen states at once: where arriving[fill] is less than cost[fill], it and the step
-// that gets there replace what is there.
-inline void Relax(int32_t* cost, uint32_t* step, const States& arriving, uint32_t code) {
-  for (uint32_t k = 0; k < 4; ++k) {
-    Lanes was;
-    Lanes wasStep;
-    std::memcpy(&was, cost + 4 * k, sizeof was);
-    std::memcpy(&wasStep, step + 4 * k, sizeof wasStep);
-    const Lanes better = arriving.lane[k] < was;  // all ones where it is
-    const Lanes newCost = (arriving.lane[k] & better) | (was & ~better);
-    const Lanes newStep = (static_cast<int32_t>(code) & better) | (wasStep & ~better);
-    std::memcpy(cost + 4 * k, &newCost, sizeof newCost);
-    std::memcpy(step + 4 * k, &newStep, sizeof newStep);
-  }
-}
-
 }  // namespace
 
 std::vector<uint8_t> Pack(std::span<const uint8_t> input) {
@@ -304,128 +281,126 @@ std::vector<uint8_t> Pack(std::span<const uint8_t> input) {
 
   // A shortest path over states (position, fill): the first `position` bytes are produced and
   // `fill` bits (0..15) of the current flag word are used. The first word is there from the
-  // start, and the next one is reserved the moment a word takes its sixteenth bit, so a stream of
-  // D data bytes and B flag bits is D + 2 * (1 + B / 16) bytes long. With T = 8 * D + B its bits
-  // and e = B mod 16 the fill it ends with, that is (T - e) / 8 + 2: among ways into the same
-  // state, fewer bits is fewer bytes, exactly, and so is every way on from there. cost[] holds the
-  // fewest bits into each state; the end code then picks the fill that gives the fewest bytes, and
-  // among streams of that size, the fewest bits. Ties between ways into a state keep the first one
-  // found, so the result depends on the input alone.
-  constexpr uint32_t kFills = 16;
-  constexpr int32_t kUnreached = std::numeric_limits<int32_t>::max() / 2;  // stays above any sum
-  // Costs of the last kRing positions: arrivals come from at most 256 bytes back.
-  constexpr uint32_t kRing = 512;
-  std::vector<int32_t> cost(kRing * kFills, kUnreached);
-  auto costAt = [&](uint32_t position) { return &cost[(position & (kRing - 1)) * kFills]; };
-  // For every state, the last item on the cheapest way into it: its length, and its kind above.
-  std::vector<uint32_t> step((size_t(n) + 1) * kFills, 0);
-  auto stepAt = [&](uint32_t position) { return &step[size_t(position) * kFills]; };
+  // start and the next one is reserved the moment a word takes its sixteenth bit, so a way that
+  // has used D data bytes and B flag bits has taken 2 + D + 2 * (B / 16) bytes. A state is kept
+  // as the key 16 * (those bytes - 2) + fill; an item of f flag bits and d data bytes adds
+  // 16 * d + f to it, and 16 more when it begins a word. Bits follow from the key: 8 * D + B is
+  // 8 * (key / 16) + key % 16, so a smaller key is fewer bytes, or as many bytes and fewer bits.
+  //
+  // Into one state, fewer bits is fewer bytes and so is every way on from there. Between states
+  // of one position, a way on of F flag bits begins (fill + F) / 16 new words, which a smaller
+  // fill never makes more and a larger one at most one more. So a state is no better than one
+  // with at most its fill and at most its bytes, nor than one with two bytes fewer: at most two
+  // matter, the smallest key, and the smallest of one byte more and a smaller fill. Those two are
+  // the states kept for each position. The end code then picks the one that ends with the fewest
+  // bytes, and among streams of that size, the fewest bits. Of equal keys the way found first
+  // stays, so the result depends on the input alone.
+  constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
   constexpr uint32_t kKindShift = 9;
-  cost[0] = 0;
-
-  // The states of one position twice over, so that every fill moved on by f is a plain run of
-  // sixteen from index 16 - f.
-  alignas(64) std::array<int32_t, 2 * kFills> twice{};
-  auto moved = [&](Kind kind) {
-    States s;
-    const int32_t* from = twice.data() + kFills - kFlagBits[kind];
-    for (uint32_t k = 0; k < 4; ++k) {
-      std::memcpy(&s.lane[k], from + 4 * k, sizeof s.lane[k]);
-      s.lane[k] += static_cast<int32_t>(Bits(kind));
+  struct States {
+    int32_t first = kNone;   // the smallest key
+    int32_t second = kNone;  // one byte more and a smaller fill, or kNone
+    uint32_t firstStep = 0;  // the last item on each way in: its length, and its kind above
+    uint32_t secondStep = 0;
+  };
+  std::vector<States> states(size_t(n) + 1);
+  states[0].first = 0;
+  auto moved = [](int32_t key, Kind kind) {
+    const int32_t flags = static_cast<int32_t>(kFlagBits[kind]);
+    return key + 16 * static_cast<int32_t>(kDataBytes[kind]) + flags + 16 * (((key & 15) + flags) >> 4);
+  };
+  auto arrive = [&](uint32_t position, int32_t key, uint32_t step) {
+    States& s = states[position];
+    if (key < s.first) {
+      // The one of the two before that has one byte more than the key, if either, may come second.
+      const bool firstBehind = s.first >> 4 == (key >> 4) + 1;
+      const int32_t behind = firstBehind ? s.first : s.second;
+      const uint32_t behindStep = firstBehind ? s.firstStep : s.secondStep;
+      const bool keep = behind != kNone && behind >> 4 == (key >> 4) + 1 && (behind & 15) < (key & 15);
+      s.second = keep ? behind : kNone;
+      s.secondStep = behindStep;
+      s.first = key;
+      s.firstStep = step;
+    } else if (key >> 4 == (s.first >> 4) + 1 && (key & 15) < (s.first & 15) && key < s.second) {
+      s.second = key;
+      s.secondStep = step;
     }
-    return s;
   };
 
   // Every length from 10 up to a position's longest match costs the same, so those arrivals form
-  // one interval per position and fill, [i + 10, i + length[i]], all at cost + the long form's
-  // bits. The intervals open in position order and their ends never go down (the finder keeps each
-  // match's end at or after the previous one's), so for each fill the cheapest open interval is
-  // the front of a monotone queue. An interval lives at most 256 positions, one opens per
-  // position: a ring of 512 holds each queue. Where the last interval has ended, every queue is
-  // empty, which running text mostly is.
+  // one interval per state gone on from, [i + 10, i + length[i]]. The intervals open in position
+  // order and their ends never go down (the finder keeps each match's end at or after the
+  // previous one's), so for each fill the least open interval is the front of a monotone queue.
+  // An interval lives at most 256 positions and at most one per fill opens per position: a ring
+  // of 512 holds each queue.
   struct Interval {
-    int32_t value;
+    int32_t key;  // where it leads
     uint32_t end;
     uint32_t start;
   };
+  constexpr uint32_t kFills = 16;
   constexpr uint32_t kQueue = 512;
   std::vector<Interval> queues(kFills * kQueue);
   std::array<uint32_t, kFills> front{};
   std::array<uint32_t, kFills> back{};
-  uint32_t open = 0;  // the end of the last interval opened, +1: none is open from there on
+  uint32_t waiting = 0;  // a bit for each fill whose queue is not empty
   constexpr uint32_t kExtMin = kLongMaxLength + 1;
-  const uint32_t extMove = kFlagBits[kLongExt];
 
   for (uint32_t i = 0; i <= n; ++i) {
-    // The ring's slot for i + 256, which the items from i on reach first, last held i - 256.
-    std::fill_n(costAt(i + kMaxLength), kFills, kUnreached);
-    int32_t* here = costAt(i);
-    uint32_t* hereStep = stepAt(i);
     if (i >= kExtMin && m.length[i - kExtMin] >= kExtMin) {
       const uint32_t from = i - kExtMin;
-      if (open <= i) front = back;  // all of them ended
-      open = from + m.length[from] + 1;
-      const int32_t* fromCost = costAt(from);
-      for (uint32_t fill = 0; fill < kFills; ++fill) {
-        if (fromCost[fill] == kUnreached) continue;
-        const Interval opened{fromCost[fill] + static_cast<int32_t>(Bits(kLongExt)), open - 1, from};
+      const States& s = states[from];
+      for (const int32_t key : {s.first, s.second}) {
+        if (key == kNone) continue;
+        const uint32_t fill = static_cast<uint32_t>(key & 15);
+        const Interval opened{moved(key, kLongExt), from + m.length[from], from};
         Interval* queue = &queues[fill * kQueue];
-        while (back[fill] != front[fill] && queue[(back[fill] - 1) & (kQueue - 1)].value >= opened.value) {
-          --back[fill];
-        }
-        queue[back[fill]++ & (kQueue - 1)] = opened;
+        uint32_t& last = back[fill];
+        while (last != front[fill] && queue[(last - 1) & (kQueue - 1)].key >= opened.key) --last;
+        queue[last++ & (kQueue - 1)] = opened;
+        waiting |= 1u << fill;
       }
     }
-    for (uint32_t fill = 0; fill < kFills && i < open; ++fill) {
+    for (uint32_t left = waiting; left != 0; left &= left - 1) {
+      const uint32_t fill = static_cast<uint32_t>(std::countr_zero(left));
       const Interval* queue = &queues[fill * kQueue];
-      while (back[fill] != front[fill] && queue[front[fill] & (kQueue - 1)].end < i) ++front[fill];
-      if (back[fill] == front[fill]) continue;
-      const Interval& best = queue[front[fill] & (kQueue - 1)];
-      const uint32_t to = (fill + extMove) & (kFills - 1);
-      if (best.value < here[to]) {
-        here[to] = best.value;
-        hereStep[to] = kLongExt << kKindShift | (i - best.start);
+      uint32_t& head = front[fill];
+      while (head != back[fill] && queue[head & (kQueue - 1)].end < i) ++head;
+      if (head == back[fill]) {
+        waiting &= ~(1u << fill);
+        continue;
       }
+      const Interval& least = queue[head & (kQueue - 1)];
+      arrive(i, least.key, kLongExt << kKindShift | (i - least.start));
     }
     if (i == n) break;
 
-    std::copy_n(here, kFills, twice.begin());
-    std::copy_n(here, kFills, twice.begin() + kFills);
-    Relax(costAt(i + 1), stepAt(i + 1), moved(kLiteral), kLiteral << kKindShift | 1);
+    const States& s = states[i];
     const uint32_t shortLength = m.shortLength[i];
-    if (shortLength >= 2) {
-      const States arriving = moved(kShort);
-      for (uint32_t l = 2; l <= shortLength; ++l) Relax(costAt(i + l), stepAt(i + l), arriving, kShort << kKindShift | l);
-    }
     const uint32_t longLength = std::min<uint32_t>(m.length[i], kLongMaxLength);
-    if (longLength >= 3) {
-      const States arriving = moved(kLong);
-      for (uint32_t l = 3; l <= longLength; ++l) Relax(costAt(i + l), stepAt(i + l), arriving, kLong << kKindShift | l);
+    for (const int32_t key : {s.first, s.second}) {
+      if (key == kNone) continue;
+      arrive(i + 1, moved(key, kLiteral), kLiteral << kKindShift | 1);
+      const int32_t viaShort = moved(key, kShort);
+      for (uint32_t l = 2; l <= shortLength; ++l) arrive(i + l, viaShort, kShort << kKindShift | l);
+      const int32_t viaLong = moved(key, kLong);
+      for (uint32_t l = 3; l <= longLength; ++l) arrive(i + l, viaLong, kLong << kKindShift | l);
     }
   }
 
-  // The end code after the fill that makes the fewest bytes (then the fewest bits).
-  const int32_t* end = costAt(n);
-  uint32_t bestFill = 0;
-  int64_t bestBytes = std::numeric_limits<int64_t>::max();
-  for (uint32_t fill = 0; fill < kFills; ++fill) {
-    if (end[fill] == kUnreached) continue;
-    const int64_t bits = int64_t(end[fill]) + kEndBits;
-    const int64_t bytes = (bits - ((fill + kFlagBits[kLongExt]) & (kFills - 1))) / 8 + 2;
-    // Equal bytes and equal bits would mean equal fills: the first smaller one is the only one.
-    if (bytes < bestBytes || (bytes == bestBytes && end[fill] < end[bestFill])) {
-      bestBytes = bytes;
-      bestFill = fill;
-    }
-  }
-
-  // Walk the path back from the end, then write it forward.
+  // The end code (as long as a long match with a count byte) after the state that makes the fewest
+  // bytes, then the fewest bits; then the path back from there, through the states kept.
+  const States& end = states[n];
+  bool viaSecond = end.second != kNone && moved(end.second, kLongExt) < moved(end.first, kLongExt);
   std::vector<uint32_t> path;
-  for (uint32_t j = n, fill = bestFill; j > 0;) {
-    const uint32_t code = stepAt(j)[fill];
-    path.push_back(code);
-    fill = (fill - kFlagBits[code >> kKindShift]) & (kFills - 1);
-    j -= code & ((1u << kKindShift) - 1);
+  for (uint32_t j = n; j > 0;) {
+    const uint32_t step = viaSecond ? states[j].secondStep : states[j].firstStep;
+    const uint32_t fill = static_cast<uint32_t>((viaSecond ? states[j].second : states[j].first) & 15);
+    path.push_back(step);
+    const uint32_t length = step & ((1u << kKindShift) - 1);
+    const uint32_t before = (fill - kFlagBits[step >> kKindShift]) & (kFills - 1);
+    j -= length;
+    viaSecond = (states[j].first & 15) != static_cast<int32_t>(before);
   }
   StreamWriter writer;
   uint32_t start = 0;
