@@ -1,4 +1,4 @@
-// The exact optimum of the chunk format, found the slow and plain way: the yardstick for Pack.
+// The exact optimum of the chunk format, found the slow and plain way: the measure Pack is held to.
 #include <algorithm>
 #include <array>
 #include <cstdint>
