@@ -1,7 +1,9 @@
-// Speed of UnpackChunk beside zlib and memcpy on texts and picture pieces, and the packer's speed and size.
+// Speed of UnpackChunk beside zlib and memcpy on texts and picture pieces, and the packer's speed and
+// size beside the exact optimum.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -291,18 +293,24 @@ void BM_UnpackOne(benchmark::State& state, const Piece* piece) {
   state.counters["chunk"] = piece->chunk;
 }
 
-// Exact sizes, not timed: the streams before the archive pads them to the directory's sizes.
+// Exact sizes, not timed: the streams before the archive pads them to the directory's sizes, and
+// the exact optimum that Pack has to equal (pieces over it, and by how much at most).
 void PrintSizes(const char* name, const std::vector<Piece>& pieces) {
-  size_t raw = 0, packed = 0, greedy = 0, deflated = 0, inArchive = 0;
+  size_t raw = 0, packed = 0, optimum = 0, over = 0, worst = 0, greedy = 0, deflated = 0, inArchive = 0;
   for (const Piece& p : pieces) {
     raw += p.text.size();
-    packed += qvpack::Pack(p.text).size();
+    const size_t ours = qvpack::Pack(p.text).size();
+    const size_t best = qvpack::ExactOptimum(p.text).bytes;
+    packed += ours;
+    optimum += best;
+    if (ours != best) ++over;
+    worst = std::max(worst, ours > best ? ours - best : 0);
     greedy += qvpack::PackGreedy(p.text).size();
     deflated += p.deflated.size();
     inArchive += p.packed.size();
   }
-  std::printf("sizes %s pieces=%zu raw=%zu pack=%zu greedy=%zu zlib9=%zu stored=%zu\n", name, pieces.size(),
-              raw, packed, greedy, deflated, inArchive);
+  std::printf("sizes %s pieces=%zu raw=%zu pack=%zu optimum=%zu over=%zu worst=%zu greedy=%zu zlib9=%zu stored=%zu\n",
+              name, pieces.size(), raw, packed, optimum, over, worst, greedy, deflated, inArchive);
 }
 
 }  // namespace

@@ -121,11 +121,13 @@ def packing():
         if source not in sizes:
             continue
         s = sizes[source]
-        saving = 1 - s["pack"] / s["greedy"]
-        goal = source == "issue"
+        over = s["pack"] - s["optimum"]
         row("Packed %s, streams before padding (bytes, %d pieces, %d raw)" % (label, s["pieces"], s["raw"]),
-            "%d" % s["pack"], "greedy %d" % s["greedy"],
-            "%.1f%% smaller%s" % (100 * saving, " (goal >= 5%)" if goal else ""), yes(saving >= 0.05) if goal else "")
+            "%d" % s["pack"], "exact optimum %d" % s["optimum"],
+            "%+d bytes, %d pieces over, at most %d (goal: equal)" % (over, s["over"], s["worst"]),
+            yes(over == 0 and s["over"] == 0))
+        row("Packed %s against greedy" % label, "%d" % s["pack"], "greedy %d" % s["greedy"],
+            "%.1f%% smaller" % (100 * (1 - s["pack"] / s["greedy"])), "")
         row("Packed %s against zlib -9" % label, "%d" % s["pack"], "zlib -9 %d" % s["zlib9"],
             "%.3fx zlib's size" % (s["pack"] / s["zlib9"]), "")
     times = []

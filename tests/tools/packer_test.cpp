@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -172,7 +173,8 @@ uint64_t ItemBits(const Item& item) {
   }
 }
 
-// The cheapest parse over every match there is, found by trying every distance at every position.
+// The fewest bits of a parse over every match there is, found by trying every distance at every
+// position.
 // Going backwards, the match at distance d from position i is one byte longer than the one from
 // i + 1 when the byte at i repeats, so each distance's length is kept from one position to the next.
 uint64_t ExhaustiveOptimalBits(const Bytes& text) {
@@ -298,8 +300,8 @@ TEST(Packer, RoundTripsThroughTheUnpacker) {
     const Bytes greedy = qvpack::PackGreedy(input.bytes);
     ExpectRoundTrip(input.bytes, optimal);
     ExpectRoundTrip(input.bytes, greedy);
-    // The parse weighs every choice that greedy makes; only the last flag word can differ.
-    EXPECT_LE(optimal.size(), greedy.size() + 2);
+    // The parse weighs every choice that greedy makes, to the byte.
+    EXPECT_LE(optimal.size(), greedy.size());
   }
 }
 
@@ -357,9 +359,11 @@ TEST(Packer, OptimalParseIsFivePercentSmallerThanGreedyOnText) {
 }
 
 // The match finder sees every earlier occurrence within reach, at any size, so the parse has to
-// reach the cost of an exhaustive search over all matches: across the 8192-byte edge, in runs and
-// periods, in pixels and in running text longer than the window.
-TEST(Packer, ParseCostsNoMoreThanAnExhaustiveSearch) {
+// reach the exact optimum of a search over all matches: across the 8192-byte edge, in runs and
+// periods, in pixels and in running text longer than the window. The fewest bytes can take more
+// bits than the fewest there are (one stream in "runs" does), but less than one flag word more:
+// a stream of T bits that leaves w bits of its last word unused is (T + w) / 8 bytes, 1 <= w <= 16.
+TEST(Packer, ParseReachesTheExactOptimum) {
   Bytes runs;
   for (int k = 0; k < 12; ++k) runs.insert(runs.end(), 3 + k * 5, static_cast<uint8_t>('a' + k % 3));
   Bytes mixed = MagazineText(300, 9);
@@ -382,7 +386,165 @@ TEST(Packer, ParseCostsNoMoreThanAnExhaustiveSearch) {
     ExpectRoundTrip(input.bytes, packed);
     uint64_t bits = 0;
     for (const Item& item : Items(packed)) bits += ItemBits(item);
-    EXPECT_EQ(bits, ExhaustiveOptimalBits(input.bytes));
+    const qvpack::Optimum best = qvpack::ExactOptimum(input.bytes);
+    EXPECT_EQ(packed.size(), best.bytes);
+    EXPECT_EQ(bits, best.bits);
+    const uint64_t fewest = ExhaustiveOptimalBits(input.bytes);
+    EXPECT_GE(bits, fewest);
+    EXPECT_LT(bits, fewest + 16);
+  }
+}
+
+// Every parse of a small piece, one after the other: at each position a literal and every form of
+// every length that a match there allows (the short form within 256 bytes up to 5; the long form
+// with the length in its count bits, 3..9, or in a count byte, 3..256). The distance of a form
+// changes nothing in its size, so the nearest one stands for all; no-ops only add bytes. The size
+// of each stream is counted the way the unpacker reads it: two bytes of flag word at the start,
+// two more the moment a word's sixteenth bit is taken, then the end code.
+struct EveryParse {
+  size_t bytes = SIZE_MAX;       // the fewest bytes of any stream
+  uint64_t bitsAtBytes = 0;      // the fewest items' bits of the streams that size
+  uint64_t bits = UINT64_MAX;    // the fewest items' bits of any stream
+  size_t bitOptimal = 0;         // the streams of the fewest bits, and their sizes
+  size_t fewestBytesAtBits = SIZE_MAX;
+  size_t mostBytesAtBits = 0;
+  uint64_t parses = 0;
+};
+
+class ParseWalker {
+ public:
+  explicit ParseWalker(const Bytes& text) : text_(text) { Walk(0, 16, 2, 0); }
+  const EveryParse& result() const { return result_; }
+
+ private:
+  // Whether some distance within reach repeats `length` bytes at `at`.
+  bool Repeats(size_t at, uint32_t length, size_t reach) const {
+    for (size_t d = 1; d <= std::min(at, reach); ++d) {
+      uint32_t k = 0;
+      while (k < length && text_[at + k] == text_[at + k - d]) ++k;
+      if (k == length) return true;
+    }
+    return false;
+  }
+
+  static void Take(uint32_t flagBits, uint32_t* left, size_t* bytes) {
+    for (uint32_t b = 0; b < flagBits; ++b) {
+      if (--*left == 0) {
+        *bytes += 2;
+        *left = 16;
+      }
+    }
+  }
+
+  void Item(size_t at, uint32_t left, size_t bytes, uint64_t bits, uint32_t flagBits, uint32_t dataBytes,
+            uint32_t length) {
+    Take(flagBits, &left, &bytes);
+    Walk(at + length, left, bytes + dataBytes, bits + flagBits + 8 * dataBytes);
+  }
+
+  void Walk(size_t at, uint32_t left, size_t bytes, uint64_t bits) {
+    if (at == text_.size()) {
+      Take(2, &left, &bytes);
+      bytes += 3;
+      EveryParse& r = result_;
+      ++r.parses;
+      if (bytes < r.bytes || (bytes == r.bytes && bits < r.bitsAtBytes)) {
+        r.bytes = bytes;
+        r.bitsAtBytes = bits;
+      }
+      if (bits < r.bits) {
+        r.bits = bits;
+        r.bitOptimal = 0;
+        r.fewestBytesAtBits = SIZE_MAX;
+        r.mostBytesAtBits = 0;
+      }
+      if (bits == r.bits) {
+        ++r.bitOptimal;
+        r.fewestBytesAtBits = std::min(r.fewestBytesAtBits, bytes);
+        r.mostBytesAtBits = std::max(r.mostBytesAtBits, bytes);
+      }
+      return;
+    }
+    Item(at, left, bytes, bits, 1, 1, 1);
+    for (uint32_t l = 2; l <= std::min<size_t>(256, text_.size() - at) && Repeats(at, l, 8192); ++l) {
+      if (l <= 5 && Repeats(at, l, 256)) Item(at, left, bytes, bits, 4, 1, l);
+      if (l >= 3 && l <= 9) Item(at, left, bytes, bits, 2, 2, l);
+      if (l >= 3) Item(at, left, bytes, bits, 2, 3, l);
+    }
+  }
+
+  const Bytes& text_;
+  EveryParse result_;
+};
+
+// Bytes in which no pair comes twice (0..255, then every second byte): only literals fit them,
+// and what follows finds them more than 256 bytes back.
+Bytes NoPairTwice(size_t size) {
+  Bytes b;
+  for (size_t i = 0; i < size; ++i) b.push_back(static_cast<uint8_t>(i < 256 ? i : (i - 256) * 2));
+  return b;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& part : parts) b.insert(b.end(), part.begin(), part.end());
+  return b;
+}
+
+Bytes Letters(const char* s) { return Bytes(s, s + std::strlen(s)); }
+
+// The same six bytes, 200 10 11 12 13 77, as three short matches of 2 (from the pairs just before,
+// 36 bits, 12 of them flag bits) or as a literal, a long match of 4 (10 11 12 13, more than 256
+// bytes back) and a literal (36 bits, 4 of them flag bits); nothing cheaper fits.
+Bytes ShortsOrLong(size_t lead) {
+  return Concat({NoPairTwice(lead), {200, 10, 250, 11, 12, 251, 13, 77, 252}, {200, 10, 11, 12, 13, 77}});
+}
+
+// Pack against every parse on pieces with several parses of the fewest bits: it has to reach the
+// fewest bytes, and the fewest bits of those, and so does the exact optimum's search.
+TEST(Packer, MatchesEveryParseOnSmallPieces) {
+  struct Case {
+    const char* name;
+    Bytes input;
+    bool sizesDiffer;     // the parses of the fewest bits end with flag words of different fill
+    bool moreBits;        // the fewest bytes take more than the fewest bits
+    const char* endKinds; // the kinds of Pack's last items, where they tell which parse it is
+  };
+  const std::vector<Case> cases = {
+      {"three short matches or a long one, the long one a byte smaller", ShortsOrLong(300), true, false, "LML"},
+      {"three short matches or a long one, the short ones a byte smaller", ShortsOrLong(308), true, false, "SSS"},
+      {"the same after a copy of 12 bytes from 280 back",
+       Concat({NoPairTwice(280), {20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
+               {200, 10, 250, 11, 12, 251, 13, 77, 252}, {200, 10, 11, 12, 13, 77}}),
+       true, false, ""},
+      {"two letters, a byte fewer for more bits", Letters("bababaaaaababa"), false, true, ""},
+      {"five letters, a byte fewer for more bits", Letters("ecdecbadebddecededcecba"), false, true, ""},
+      {"three parses of the fewest bits, all one size", Letters("AIGTAIAIAIGTAQQIA"), false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EveryParse every = ParseWalker(c.input).result();
+    // The case is what it says.
+    EXPECT_GE(every.bitOptimal, 2u);
+    EXPECT_EQ(every.mostBytesAtBits > every.fewestBytesAtBits, c.sizesDiffer);
+    EXPECT_EQ(every.bitsAtBytes > every.bits, c.moreBits);
+
+    const Bytes packed = qvpack::Pack(c.input);
+    ExpectRoundTrip(c.input, packed);
+    const std::vector<Item> items = Items(packed);
+    uint64_t bits = 0;
+    for (const Item& item : items) bits += ItemBits(item);
+    EXPECT_EQ(packed.size(), every.bytes);
+    EXPECT_EQ(bits, every.bitsAtBytes);
+    const std::string ends = c.endKinds;
+    ASSERT_GE(items.size(), ends.size());
+    std::string kinds;
+    for (size_t k = items.size() - ends.size(); k < items.size(); ++k) kinds += items[k].kind;
+    EXPECT_EQ(kinds, ends);
+
+    const qvpack::Optimum best = qvpack::ExactOptimum(c.input);
+    EXPECT_EQ(best.bytes, every.bytes);
+    EXPECT_EQ(best.bits, every.bitsAtBytes);
   }
 }
 

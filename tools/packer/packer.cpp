@@ -1,10 +1,12 @@
-// The chunk packer: exact match finding in binary trees, a shortest-path parse in bits, the stream writer.
+// The chunk packer: exact match finding in binary trees, a shortest-path parse in bytes, the stream writer.
 #include "tools/packer/packer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace qvpack {
 namespace {
@@ -15,13 +17,12 @@ constexpr uint32_t kShortMaxLength = 5;
 constexpr uint32_t kShortMaxDistance = 256;
 constexpr uint32_t kLongMaxLength = 9;  // the most the three count bits of a long match can say
 
-// What each item costs in the stream, in bits: its flag bits plus its data bytes. Every flag bit
-// takes one of the sixteen bits of a two-byte flag word, so a parse's bits over 8 are its stream's
-// size, up to the unused bits of the last flag word.
-constexpr uint32_t kLiteralCost = 1 + 8;
-constexpr uint32_t kShortCost = 4 + 8;
-constexpr uint32_t kLongCost = 2 + 16;
-constexpr uint32_t kLongExtCost = 2 + 24;
+// The four items a parse is made of, with their flag bits and data bytes. A long match of 3..9
+// bytes could also carry its length in a count byte, and a no-op could stand anywhere; both only
+// add bytes, so the parse never uses them.
+enum Kind : uint32_t { kLiteral, kShort, kLong, kLongExt };
+constexpr std::array<uint32_t, 4> kFlagBits = {1, 4, 2, 2};
+constexpr std::array<uint32_t, 4> kDataBytes = {1, 1, 2, 3};
 
 // For every position: the longest match within 8192 bytes (3..256, or 0) and the longest within
 // 256 bytes up to the short form's 5 (2..5, or 0), each with a distance it is found at. The parse
@@ -201,15 +202,22 @@ class StreamWriter {
     out_.push_back(byte);
   }
 
-  // Writes the cheapest encoding of a match of length 2..256 at distance 1..8192.
+  // Writes a match of length 2..256 at distance 1..8192 in the form with the fewest bits.
   void Match(uint32_t length, uint32_t distance) {
     if (length <= kShortMaxLength && distance <= kShortMaxDistance) {
-      Bit(0);
-      Bit(0);
-      Bit((length - 2) >> 1);
-      Bit((length - 2) & 1);
-      out_.push_back(static_cast<uint8_t>(256 - distance));
+      Short(length, distance);
     } else if (length <= kLongMaxLength) {
+      Long(distance, length - 2, -1);
+    } else {
+      Long(distance, 0, static_cast<int>(length - 1));
+    }
+  }
+
+  // A match in the given form; the form has to fit the length and the distance.
+  void Match(Kind kind, uint32_t length, uint32_t distance) {
+    if (kind == kShort) {
+      Short(length, distance);
+    } else if (kind == kLong) {
       Long(distance, length - 2, -1);
     } else {
       Long(distance, 0, static_cast<int>(length - 1));
@@ -233,6 +241,15 @@ class StreamWriter {
       word_ = 0;
       bits_ = 0;
     }
+  }
+
+  // The short form: length 2..5, distance 1..256.
+  void Short(uint32_t length, uint32_t distance) {
+    Bit(0);
+    Bit(0);
+    Bit((length - 2) >> 1);
+    Bit((length - 2) & 1);
+    out_.push_back(static_cast<uint8_t>(256 - distance));
   }
 
   // The long form; countByte < 0 when the count bits carry the length.
@@ -262,72 +279,140 @@ std::vector<uint8_t> Pack(std::span<const uint8_t> input) {
   const uint32_t n = static_cast<uint32_t>(input.size());
   const Matches m = FindMatches(input);
 
-  // Shortest path in bits from position 0 to n. cost[j] is the cheapest way to produce the first j
-  // bytes; step[j] is the length of the last item on that way and viaShort[j] whether it is a short
-  // match (otherwise, with a length above 1, a long one at the position's longest-match distance).
-  constexpr uint32_t kUnreached = std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> cost(size_t(n) + 1, kUnreached);
-  std::vector<uint16_t> step(size_t(n) + 1, 0);
-  std::vector<uint8_t> viaShort(size_t(n) + 1, 0);
-  cost[0] = 0;
-  auto relax = [&](uint32_t to, uint32_t value, uint32_t length, bool isShort) {
-    if (value < cost[to]) {
-      cost[to] = value;
-      step[to] = static_cast<uint16_t>(length);
-      viaShort[to] = isShort;
+  // A shortest path over states (position, fill): the first `position` bytes are produced and
+  // `fill` bits (0..15) of the current flag word are used. The first word is there from the
+  // start and the next one is reserved the moment a word takes its sixteenth bit, so a way that
+  // has used D data bytes and B flag bits has taken 2 + D + 2 * (B / 16) bytes. A state is kept
+  // as the key 16 * (those bytes - 2) + fill; an item of f flag bits and d data bytes adds
+  // 16 * d + f to it, and 16 more when it begins a word. Bits follow from the key: 8 * D + B is
+  // 8 * (key / 16) + key % 16, so a smaller key is fewer bytes, or as many bytes and fewer bits.
+  //
+  // Into one state, fewer bits is fewer bytes and so is every way on from there. Between states
+  // of one position, a way on of F flag bits begins (fill + F) / 16 new words, which a smaller
+  // fill never makes more and a larger one at most one more. So a state is no better than one
+  // with at most its fill and at most its bytes, nor than one with two bytes fewer: at most two
+  // matter, the smallest key, and the smallest of one byte more and a smaller fill. Those two are
+  // the states kept for each position. The end code then picks the one that ends with the fewest
+  // bytes, and among streams of that size, the fewest bits. Of equal keys the way found first
+  // stays, so the result depends on the input alone.
+  constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
+  constexpr uint32_t kKindShift = 9;
+  struct States {
+    int32_t first = kNone;   // the smallest key
+    int32_t second = kNone;  // one byte more and a smaller fill, or kNone
+    uint32_t firstStep = 0;  // the last item on each way in: its length, and its kind above
+    uint32_t secondStep = 0;
+  };
+  std::vector<States> states(size_t(n) + 1);
+  states[0].first = 0;
+  auto moved = [](int32_t key, Kind kind) {
+    const int32_t flags = static_cast<int32_t>(kFlagBits[kind]);
+    return key + 16 * static_cast<int32_t>(kDataBytes[kind]) + flags + 16 * (((key & 15) + flags) >> 4);
+  };
+  auto arrive = [&](uint32_t position, int32_t key, uint32_t step) {
+    States& s = states[position];
+    if (key < s.first) {
+      // The one of the two before that has one byte more than the key, if either, may come second.
+      const bool firstBehind = s.first >> 4 == (key >> 4) + 1;
+      const int32_t behind = firstBehind ? s.first : s.second;
+      const uint32_t behindStep = firstBehind ? s.firstStep : s.secondStep;
+      const bool keep = behind != kNone && behind >> 4 == (key >> 4) + 1 && (behind & 15) < (key & 15);
+      s.second = keep ? behind : kNone;
+      s.secondStep = behindStep;
+      s.first = key;
+      s.firstStep = step;
+    } else if (key >> 4 == (s.first >> 4) + 1 && (key & 15) < (s.first & 15) && key < s.second) {
+      s.second = key;
+      s.secondStep = step;
     }
   };
 
   // Every length from 10 up to a position's longest match costs the same, so those arrivals form
-  // one interval per position, [i + 10, i + length[i]], all at cost[i] + kLongExtCost. The intervals
-  // open in position order and their ends never go down (the finder keeps each match's end at or
-  // after the previous one's), so the cheapest open interval is the front of a monotone queue.
+  // one interval per state gone on from, [i + 10, i + length[i]]. The intervals open in position
+  // order and their ends never go down (the finder keeps each match's end at or after the
+  // previous one's), so for each fill the least open interval is the front of a monotone queue.
+  // An interval lives at most 256 positions and at most one per fill opens per position: a ring
+  // of 512 holds each queue.
   struct Interval {
-    uint32_t value;
+    int32_t key;  // where it leads
     uint32_t end;
     uint32_t start;
   };
-  std::vector<Interval> queue(n + 1);
-  size_t front = 0;
-  size_t back = 0;
+  constexpr uint32_t kFills = 16;
+  constexpr uint32_t kQueue = 512;
+  std::vector<Interval> queues(kFills * kQueue);
+  std::array<uint32_t, kFills> front{};
+  std::array<uint32_t, kFills> back{};
+  uint32_t waiting = 0;  // a bit for each fill whose queue is not empty
   constexpr uint32_t kExtMin = kLongMaxLength + 1;
 
   for (uint32_t i = 0; i <= n; ++i) {
-    if (i >= kExtMin) {
+    if (i >= kExtMin && m.length[i - kExtMin] >= kExtMin) {
       const uint32_t from = i - kExtMin;
-      if (m.length[from] >= kExtMin && cost[from] != kUnreached) {
-        const Interval opened{cost[from] + kLongExtCost, from + m.length[from], from};
-        while (back > front && queue[back - 1].value >= opened.value) --back;
-        queue[back++] = opened;
+      const States& s = states[from];
+      for (const int32_t key : {s.first, s.second}) {
+        if (key == kNone) continue;
+        const uint32_t fill = static_cast<uint32_t>(key & 15);
+        const Interval opened{moved(key, kLongExt), from + m.length[from], from};
+        Interval* queue = &queues[fill * kQueue];
+        uint32_t& last = back[fill];
+        while (last != front[fill] && queue[(last - 1) & (kQueue - 1)].key >= opened.key) --last;
+        queue[last++ & (kQueue - 1)] = opened;
+        waiting |= 1u << fill;
       }
     }
-    while (back > front && queue[front].end < i) ++front;
-    if (back > front) relax(i, queue[front].value, i - queue[front].start, false);
+    for (uint32_t left = waiting; left != 0; left &= left - 1) {
+      const uint32_t fill = static_cast<uint32_t>(std::countr_zero(left));
+      const Interval* queue = &queues[fill * kQueue];
+      uint32_t& head = front[fill];
+      while (head != back[fill] && queue[head & (kQueue - 1)].end < i) ++head;
+      if (head == back[fill]) {
+        waiting &= ~(1u << fill);
+        continue;
+      }
+      const Interval& least = queue[head & (kQueue - 1)];
+      arrive(i, least.key, kLongExt << kKindShift | (i - least.start));
+    }
     if (i == n) break;
 
-    const uint32_t here = cost[i];
-    relax(i + 1, here + kLiteralCost, 1, false);
+    const States& s = states[i];
     const uint32_t shortLength = m.shortLength[i];
-    for (uint32_t l = 2; l <= shortLength; ++l) relax(i + l, here + kShortCost, l, true);
     const uint32_t longLength = std::min<uint32_t>(m.length[i], kLongMaxLength);
-    for (uint32_t l = std::max<uint32_t>(3, shortLength + 1); l <= longLength; ++l) {
-      relax(i + l, here + kLongCost, l, false);
+    for (const int32_t key : {s.first, s.second}) {
+      if (key == kNone) continue;
+      arrive(i + 1, moved(key, kLiteral), kLiteral << kKindShift | 1);
+      const int32_t viaShort = moved(key, kShort);
+      for (uint32_t l = 2; l <= shortLength; ++l) arrive(i + l, viaShort, kShort << kKindShift | l);
+      const int32_t viaLong = moved(key, kLong);
+      for (uint32_t l = 3; l <= longLength; ++l) arrive(i + l, viaLong, kLong << kKindShift | l);
     }
   }
 
-  // Walk the path back from the end, then write it forward.
-  std::vector<uint32_t> ends;
-  for (uint32_t j = n; j > 0; j -= step[j]) ends.push_back(j);
+  // The end code (as long as a long match with a count byte) after the state that makes the fewest
+  // bytes, then the fewest bits; then the path back from there, through the states kept.
+  const States& end = states[n];
+  bool viaSecond = end.second != kNone && moved(end.second, kLongExt) < moved(end.first, kLongExt);
+  std::vector<uint32_t> path;
+  for (uint32_t j = n; j > 0;) {
+    const uint32_t step = viaSecond ? states[j].secondStep : states[j].firstStep;
+    const uint32_t fill = static_cast<uint32_t>((viaSecond ? states[j].second : states[j].first) & 15);
+    path.push_back(step);
+    const uint32_t length = step & ((1u << kKindShift) - 1);
+    const uint32_t before = (fill - kFlagBits[step >> kKindShift]) & (kFills - 1);
+    j -= length;
+    viaSecond = (states[j].first & 15) != static_cast<int32_t>(before);
+  }
   StreamWriter writer;
-  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
-    const uint32_t j = *it;
-    const uint32_t length = step[j];
-    const uint32_t start = j - length;
-    if (length == 1) {
+  uint32_t start = 0;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const Kind kind = static_cast<Kind>(*it >> kKindShift);
+    const uint32_t length = *it & ((1u << kKindShift) - 1);
+    if (kind == kLiteral) {
       writer.Literal(input[start]);
     } else {
-      writer.Match(length, viaShort[j] ? m.shortDistance[start] : m.distance[start]);
+      writer.Match(kind, length, kind == kShort ? m.shortDistance[start] : m.distance[start]);
     }
+    start += length;
   }
   return writer.Finish();
 }
