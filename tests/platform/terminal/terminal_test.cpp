@@ -872,9 +872,19 @@ class TerminalInTmux : public ::testing::Test {
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
   }
+  // The 80 x 25 screen sits centred in the 100 x 30 window: its row `row` (whole, with the
+  // margin, where escapes are kept), and the report of a mouse event at its cell.
+  static constexpr int kLeft = 10, kTop = 2;
   std::string Row(int row, bool escapes = false) {
     const auto lines = Lines(Capture(escapes));
-    return row <= static_cast<int>(lines.size()) ? RightTrimmed(lines[row - 1]) : std::string();
+    if (row + kTop > static_cast<int>(lines.size())) return std::string();
+    const std::string& line = lines[row + kTop - 1];
+    if (escapes) return RightTrimmed(line);
+    return line.size() > kLeft ? RightTrimmed(line.substr(kLeft)) : std::string();
+  }
+  static std::string Mouse(int button, int column, int row, char final = 'M') {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column + kLeft) + ";" +
+           std::to_string(row + kTop) + final;
   }
   void Keys(const std::string& keys) { Tmux("send-keys -t probe " + keys); }
   void Literal(const std::string& bytes) { Tmux("send-keys -t probe -l " + Quote(bytes)); }
@@ -917,9 +927,11 @@ TEST_F(TerminalInTmux, ShowsTheScreenInItsColours) {
   EXPECT_TRUE(WaitUntil([&] { return Row(5, true).find("\x1b[38;2;0;0;0mblink") != std::string::npos; }));
   EXPECT_TRUE(
       WaitUntil([&] { return Row(5, true).find("\x1b[38;2;255;255;255mblink") != std::string::npos; }));
-  // A write to DAC entry 7 darkens the light grey text.
+  // A write to DAC entry 7 darkens the light grey text (on black, after the margin's
+  // default colours).
   Keys("g");
-  EXPECT_TRUE(WaitUntil([&] { return Row(5, true).find("\x1b[38;2;81;81;81mgrey") != std::string::npos; }))
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Row(5, true).find("\x1b[38;2;81;81;81m\x1b[48;2;0;0;0mgrey") != std::string::npos; }))
       << Row(5, true);
 }
 
@@ -986,16 +998,17 @@ TEST_F(TerminalInTmux, KeysReachTheProgramAsPcKeys) {
 TEST_F(TerminalInTmux, MouseInDriverUnits) {
   StartProbe();
   EXPECT_EQ(Row(11), "mouse 320 96 0");
-  Literal("\x1b[<0;11;6M");
+  Literal(Mouse(0, 11, 6));
   EXPECT_TRUE(WaitForRow(11, "mouse 80 40 1")) << Row(11);
   EXPECT_NE(Row(6, true).find("\x1b[48;2;170;170;170m"), std::string::npos) << Row(6, true);
-  Literal("\x1b[<32;12;6M");
+  Literal(Mouse(32, 12, 6));
   EXPECT_TRUE(WaitForRow(11, "mouse 88 40 1")) << Row(11);
-  Literal("\x1b[<0;12;6m\x1b[<2;12;6M");
+  Literal(Mouse(0, 12, 6, 'm') + Mouse(2, 12, 6));
   EXPECT_TRUE(WaitForRow(11, "mouse 88 40 2")) << Row(11);
-  Literal("\x1b[<2;12;6m");
+  Literal(Mouse(2, 12, 6, 'm'));
   EXPECT_TRUE(WaitForRow(11, "mouse 88 40 0")) << Row(11);
-  // Beyond the 80 x 25 screen of a larger window: the driver's range holds it.
+  // In the margin of a larger window, beyond the 80 x 25 screen: the driver's range holds
+  // it at the screen's edge.
   Literal("\x1b[<35;95;29M");
   EXPECT_TRUE(WaitForRow(11, "mouse 639 199 0")) << Row(11);
 }
@@ -1003,18 +1016,18 @@ TEST_F(TerminalInTmux, MouseInDriverUnits) {
 TEST_F(TerminalInTmux, APressAndItsReleaseInOneReadAreBothSeen) {
   StartProbe();
   // One write, so one read: the press reaches the program before its release.
-  Literal("\x1b[<0;11;6M\x1b[<0;11;6m");
+  Literal(Mouse(0, 11, 6) + Mouse(0, 11, 6, 'm'));
   EXPECT_TRUE(WaitForRow(15, "presses 1")) << Capture();
   EXPECT_TRUE(WaitForRow(11, "mouse 80 40 0")) << Row(11);
   // Two taps and a key behind them, in one read: all of it, in order.
-  Literal("\x1b[<0;12;6M\x1b[<0;12;6m\x1b[<0;13;6M\x1b[<0;13;6mx");
+  Literal(Mouse(0, 12, 6) + Mouse(0, 12, 6, 'm') + Mouse(0, 13, 6) + Mouse(0, 13, 6, 'm') + "x");
   EXPECT_TRUE(WaitForRow(15, "presses 3")) << Capture();
   EXPECT_TRUE(WaitForRow(10, "key 78 00")) << Row(10);
   EXPECT_TRUE(WaitForRow(11, "mouse 96 40 0")) << Row(11);
   // A program that waits in ReadKey reads no buttons: a tap before the key holds nothing up.
   Keys("k");
   ASSERT_TRUE(WaitForRow(18, "waiting")) << Capture();
-  Literal("\x1b[<0;14;6M\x1b[<0;14;6mz");
+  Literal(Mouse(0, 14, 6) + Mouse(0, 14, 6, 'm') + "z");
   EXPECT_TRUE(WaitForRow(10, "key 7A 00")) << Capture();
 }
 
