@@ -584,6 +584,67 @@ TEST(TerminalOutput, ColourOfEachDepth) {
   }
 }
 
+// The ways a frame reaches one terminal: centred, in another character set with the
+// terminal's line drawing, through a description's own strings, without some attributes.
+TEST(TerminalOutput, WhatEachTerminalGets) {
+  const lt::GlyphTable latin2 = lt::GlyphsFor("ISO-8859-2");
+  vt::Output centred;
+  centred.left = 10;
+  centred.top = 7;
+  vt::Output lineDrawing;
+  lineDrawing.glyphs = &latin2;
+  lineDrawing.alternate[0xDA] = 'l';
+  lineDrawing.alternate[0xC4] = 'q';
+  lineDrawing.enterAlternate = "\x1b(0";
+  lineDrawing.leaveAlternate = "\x1b(B";
+  vt::Output own;  // a description that is not ANSI: markers for its strings
+  own.ansi = own.ansiColours = false;
+  own.depth = vt::ColourDepth::kAnsi8;
+  own.move = [](int row, int column) { return "<" + std::to_string(row) + "," + std::to_string(column) + ">"; };
+  own.hideCursor = "<civis>";
+  own.reset = "<sgr0>";
+  own.bold = "<bold>";
+  own.colour = [](int index, bool background) { return std::string(background ? "<b" : "<f") + std::to_string(index) + ">"; };
+  vt::Output noDim;
+  noDim.depth = vt::ColourDepth::kMono;
+  noDim.hasDim = false;
+  struct Case {
+    const char* what;
+    const vt::Output* out;
+    std::string bytes;
+  } const kCases[] = {
+      {"centred", &centred, "\x1b[?2026h\x1b[?25l\x1b[12;20H\x1b[96;44m┌─\x1b[93;44mő\x1b[90;40mx\x1b[?2026l"},
+      {"line drawing", &lineDrawing,
+       "\x1b[?2026h\x1b[?25l\x1b[5;10H\x1b[96;44m\x1b(0lq\x1b(B\x1b[93;44m\xF5\x1b[90;40mx\x1b[?2026l"},
+      {"own strings", &own, "<civis><5,10><sgr0><bold><f6><b4>┌─<sgr0><bold><f3><b4>ő<sgr0><bold><f0><b0>x"},
+      {"no dim", &noDim, "\x1b[?2026h\x1b[?25l\x1b[5;10H\x1b[0;1m┌─ő\x1b[0mx\x1b[?2026l"},
+  };
+  plat::Machine m = TextMachine();
+  const vt::Frame before = vt::ComposeFrame(m, true);
+  Put(m, 10, 5, 0xDA, 0x1B);  // ┌─ light cyan on blue
+  Put(m, 11, 5, 0xC4, 0x1B);
+  Put(m, 12, 5, 0x93, 0x1E);  // ő yellow on blue
+  Put(m, 13, 5, 'x', 0x08);   // dark grey on black: dim in monochrome
+  const vt::Frame after = vt::ComposeFrame(m, true);
+  for (const Case& c : kCases) EXPECT_EQ(vt::RenderFrame(&before, after, *c.out), c.bytes) << c.what;
+}
+
+TEST(TerminalOutput, TheLastCellOfAWrappingTerminalIsLeftAlone) {
+  plat::Machine m = TextMachine();
+  const vt::Frame before = vt::ComposeFrame(m, true);
+  Put(m, 80, 25, 0xD9, 0x1B);
+  vt::Output out;
+  EXPECT_NE(vt::RenderFrame(&before, vt::ComposeFrame(m, true), out).find("\x1b[25;80H"), std::string::npos);
+  out.skipLastCell = true;
+  EXPECT_EQ(vt::RenderFrame(&before, vt::ComposeFrame(m, true), out), "");
+}
+
+TEST(TerminalOutput, PaddingIsDropped) {
+  EXPECT_EQ(vt::WithoutPadding("\x1b[%i%p1%d;%p2%dH$<5>"), "\x1b[%i%p1%d;%p2%dH");
+  EXPECT_EQ(vt::WithoutPadding("\x1b[H\x1b[J$<50/>x$<2*>"), "\x1b[H\x1b[Jx");
+  EXPECT_EQ(vt::WithoutPadding("$5 and $<"), "$5 and $<");
+}
+
 TEST(TerminalOutput, MonochromeHidesWhatIsInvisible) {
   plat::Machine m = TextMachine();
   const vt::Frame before = vt::ComposeFrame(m, true);
