@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -206,6 +207,42 @@ std::string ForUser(std::string_view utf8) {
   const Charset& charset = UserCharset();
   if (charset.utf8) return std::string(utf8);
   return ForCharset(utf8, charset.name);
+}
+
+TypedText::TypedText(const std::string& charset) {
+  if (IsUtf8Name(charset)) return;
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  // A set iconv does not know: ASCII, whose other bytes are dropped.
+  if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "ASCII");
+  if (cd != reinterpret_cast<iconv_t>(-1)) cd_ = cd;
+}
+
+TypedText::~TypedText() {
+  if (cd_) iconv_close(static_cast<iconv_t>(cd_));
+}
+
+std::string TypedText::Feed(std::string_view bytes) {
+  if (!cd_) return std::string(bytes);
+  std::string in = pending_ + std::string(bytes);
+  pending_.clear();
+  std::string out;
+  char buffer[256];
+  char* from = in.data();
+  size_t left = in.size();
+  while (left > 0) {
+    char* to = buffer;
+    size_t room = sizeof buffer;
+    const size_t n = iconv(static_cast<iconv_t>(cd_), &from, &left, &to, &room);
+    out.append(buffer, static_cast<size_t>(to - buffer));
+    if (n != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    if (errno == EINVAL && left < 8) {
+      pending_.assign(from, left);  // the rest of a character comes with the next read
+      break;
+    }
+    ++from;  // no character of the set: dropped
+    --left;
+  }
+  return out;
 }
 
 }  // namespace lt

@@ -50,4 +50,20 @@ GlyphTable GlyphsFor(const std::string& charset);
 std::string ForUser(std::string_view utf8);
 std::string ForCharset(std::string_view utf8, const std::string& charset);
 
+// What the user types, from the locale's set into UTF-8 (the terminal's input decoder reads
+// UTF-8): a byte the set has no character for is dropped, an unfinished multi-byte
+// character waits for the rest. Unchanged in a UTF-8 locale.
+class TypedText {
+ public:
+  explicit TypedText(const std::string& charset);
+  ~TypedText();
+  TypedText(const TypedText&) = delete;
+  TypedText& operator=(const TypedText&) = delete;
+  std::string Feed(std::string_view bytes);
+
+ private:
+  void* cd_ = nullptr;  // the iconv descriptor, or none in UTF-8
+  std::string pending_;
+};
+
 }  // namespace lt

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 
@@ -78,6 +79,26 @@ TEST(LocaleText, Utf8TextInEachSet) {
   EXPECT_EQ(lt::ForCharset(text, "ANSI_X3.4-1968"), "TIM Arvizturo +-+ # ? \xFF!");
   // Latin-9 has Á, í and €, but neither ű nor ő.
   EXPECT_EQ(lt::ForCharset(text, "ISO-8859-15"), "T\xCDM \xC1rv\xEDzturo +-+ # \xA4 \xFF!");
+}
+
+// Typed bytes in the locale's set reach the input decoder as UTF-8.
+TEST(LocaleText, TypedTextInUtf8) {
+  struct Case {
+    const char* charset;
+    std::vector<std::string> reads;
+    std::string utf8;
+  } const kCases[] = {
+      {"ISO-8859-2", {"\xF5\xDB\x1b[A"}, "őŰ\x1b[A"},
+      {"ANSI_X3.4-1968", {"a\xF5" "b"}, "ab"},
+      {"UTF-8", {"\xC5", "\x91"}, "ő"},
+      {"EUC-JP", {"x\xA4", "\xA2y"}, "xあy"},  // a character split over two reads
+  };
+  for (const Case& c : kCases) {
+    lt::TypedText typed(c.charset);
+    std::string out;
+    for (const std::string& read : c.reads) out += typed.Feed(read);
+    EXPECT_EQ(out, c.utf8) << c.charset;
+  }
 }
 
 }  // namespace

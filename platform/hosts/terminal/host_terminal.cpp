@@ -39,7 +39,7 @@ struct TerminalCaps {
   // The entry places the cursor as ESC [ row ; column H: an ECMA-48 terminal, driven with
   // the ANSI sequences this host has always sent. So is a terminal without an entry.
   bool ansi = true;
-  bool ansiColours = true;  // its colours are SGR 30-37 / 40-47 (and beyond)
+  bool ansiColours = true;  // its colours and attributes are SGR numbers (30-37, 40-47, ...)
   int colours = -1;
   bool mouse = false;
   std::string mouseOn, mouseOff;  // the entry's XM, where it asks for another protocol than SGR
@@ -244,6 +244,7 @@ class TerminalHost final : public Host {
   bool open_ = false;
   vt::Output output_;
   vt::InputDecoder decoder_;
+  lt::TypedText typed_{lt::UserCharset().name};  // what is typed, in UTF-8 for the decoder
   std::deque<vt::InputEvent> waiting_;  // read, not yet handed to the model
   int64_t lastPresentUs_ = 0, lastBusyLookUs_ = 0;
   vt::Frame shown_;
@@ -467,7 +468,7 @@ bool TerminalHost::TakeInput(Machine& m) {
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), MonotonicMs(), &events);
+    decoder_.Feed(typed_.Feed(std::string_view(buffer, static_cast<size_t>(n))), MonotonicMs(), &events);
     if (static_cast<size_t>(n) < sizeof buffer) break;
   }
   decoder_.Expire(MonotonicMs(), &events);
@@ -762,7 +763,9 @@ const TerminalCaps& Caps() {
     g_setab = Capability("setab");
     g_setf = Capability("setf");
     g_setb = Capability("setb");
-    c.ansiColours = Param(g_setaf, 1) == "\x1b[31m" && Param(g_setab, 1) == "\x1b[41m";
+    // SGR numbers do unless the entry sets colours some other way.
+    c.ansiColours = g_setaf.empty() ? g_setf.empty()
+                                    : Param(g_setaf, 1) == "\x1b[31m" && Param(g_setab, 1) == "\x1b[41m";
     // Colours need a way to set them.
     if ((g_setaf.empty() || g_setab.empty()) && (g_setf.empty() || g_setb.empty())) c.colours = -1;
     // A description that says nothing of the mouse belongs to a terminal without one.
