@@ -130,15 +130,15 @@ GlyphTable MakeGlyphs(const std::string& charset) {
 const Charset& UserCharset() {
   static const Charset charset = [] {
     Charset c;
-    // The environment's LC_CTYPE, without changing the process's own locale (the C
-    // library's character classes stay those of C).
-    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (user == static_cast<locale_t>(0)) user = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-    if (user != static_cast<locale_t>(0)) {
-      const char* name = nl_langinfo_l(CODESET, user);
+    // The environment's LC_CTYPE, read with setlocale and put back at once: the process's
+    // own locale stays C, so the C library's character classes do not change.
+    const char* current = setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current ? current : "C";
+    if (setlocale(LC_CTYPE, "") != nullptr) {
+      const char* name = nl_langinfo(CODESET);
       c.name = name ? name : "";
-      freelocale(user);
     }
+    setlocale(LC_CTYPE, saved.c_str());
     if (c.name.empty()) c.name = "ANSI_X3.4-1968";
     c.utf8 = IsUtf8Name(c.name);
     return c;
