@@ -231,6 +231,11 @@ class PtyRun {
         if (n > 0) err_text_.append(buffer, static_cast<size_t>(n));
       }
       if (masterGone_ && !exited_) Reap(false);
+      if (masterGone_ && exited_) {
+        // Nothing more can come: what is still in the error pipe, and then the answer.
+        for (ssize_t n; (n = ::read(err_, buffer, sizeof buffer)) > 0;) err_text_.append(buffer, static_cast<size_t>(n));
+        return done();
+      }
     }
     return true;
   }
