@@ -37,28 +37,71 @@ constexpr std::pair<char32_t, char> kPlainLetters[] = {
 
 // Signs by their look.
 constexpr std::pair<char32_t, char> kLookAlikes[] = {
-    {U'∙', '.'},  {U'·', '.'},  {U'•', '.'},  {U'≈', '~'},  {U'≡', '='},  {U'±', '+'},
-    {U'÷', '/'},  {U'≥', '>'},  {U'≤', '<'},  {U'°', 'o'},  {U'²', '2'},  {U'ⁿ', 'n'},
-    {U'√', 'v'},  {U'←', '<'},  {U'→', '>'},  {U'↑', '^'},  {U'↓', 'v'},  {U'«', '<'},
-    {U'»', '>'},  {U'¡', '!'},  {U'¿', '?'},  {U'¬', '-'},  {U'⌐', '-'},  {U'\u00A0', ' '},
-    {U'►', '>'},  {U'◄', '<'},  {U'▲', '^'},  {U'▼', 'v'},  {U'▬', '-'},  {U'§', 'S'},
+    {U'∙', '.'}, {U'·', '.'}, {U'•', '.'}, {U'≈', '~'}, {U'≡', '='}, {U'±', '+'},
+    {U'÷', '/'}, {U'≥', '>'}, {U'≤', '<'}, {U'°', 'o'}, {U'²', '2'}, {U'ⁿ', 'n'},
+    {U'√', 'v'}, {U'←', '<'}, {U'→', '>'}, {U'↑', '^'}, {U'↓', 'v'}, {U'«', '<'},
+    {U'»', '>'}, {U'¡', '!'}, {U'¿', '?'}, {U'¬', '-'}, {U'⌐', '-'}, {U'\u00A0', ' '},
+    {U'►', '>'}, {U'◄', '<'}, {U'▲', '^'}, {U'▼', 'v'}, {U'▬', '-'}, {U'§', 'S'},
 };
 
 // Box drawing U+2500..U+257F: what each piece joins (bit 0 left, 1 right, 2 up, 3 down).
 int BoxArms(char32_t c) {
   switch (c) {
-    case U'─': case U'═': case U'━': return 0b0011;
-    case U'│': case U'║': case U'┃': return 0b1100;
-    case U'┌': case U'╔': case U'╒': case U'╓': return 0b1010;
-    case U'┐': case U'╗': case U'╕': case U'╖': return 0b1001;
-    case U'└': case U'╚': case U'╘': case U'╙': return 0b0110;
-    case U'┘': case U'╝': case U'╛': case U'╜': return 0b0101;
-    case U'├': case U'╠': case U'╞': case U'╟': return 0b1110;
-    case U'┤': case U'╣': case U'╡': case U'╢': return 0b1101;
-    case U'┬': case U'╦': case U'╤': case U'╥': return 0b1011;
-    case U'┴': case U'╩': case U'╧': case U'╨': return 0b0111;
-    case U'┼': case U'╬': case U'╪': case U'╫': return 0b1111;
-    default: return 0;
+    case U'─':
+    case U'═':
+    case U'━':
+      return 0b0011;
+    case U'│':
+    case U'║':
+    case U'┃':
+      return 0b1100;
+    case U'┌':
+    case U'╔':
+    case U'╒':
+    case U'╓':
+      return 0b1010;
+    case U'┐':
+    case U'╗':
+    case U'╕':
+    case U'╖':
+      return 0b1001;
+    case U'└':
+    case U'╚':
+    case U'╘':
+    case U'╙':
+      return 0b0110;
+    case U'┘':
+    case U'╝':
+    case U'╛':
+    case U'╜':
+      return 0b0101;
+    case U'├':
+    case U'╠':
+    case U'╞':
+    case U'╟':
+      return 0b1110;
+    case U'┤':
+    case U'╣':
+    case U'╡':
+    case U'╢':
+      return 0b1101;
+    case U'┬':
+    case U'╦':
+    case U'╤':
+    case U'╥':
+      return 0b1011;
+    case U'┴':
+    case U'╩':
+    case U'╧':
+    case U'╨':
+      return 0b0111;
+    case U'┼':
+    case U'╬':
+    case U'╪':
+    case U'╫':
+      return 0b1111;
+    default:
+      return 0;
   }
 }
 
@@ -160,18 +203,30 @@ char StandIn(char32_t c) {
 
 char LineDrawingName(char32_t c) {
   switch (BoxArms(c)) {
-    case 0b0011: return 'q';
-    case 0b1100: return 'x';
-    case 0b1010: return 'l';
-    case 0b1001: return 'k';
-    case 0b0110: return 'm';
-    case 0b0101: return 'j';
-    case 0b1110: return 't';
-    case 0b1101: return 'u';
-    case 0b1011: return 'w';
-    case 0b0111: return 'v';
-    case 0b1111: return 'n';
-    default: return 0;
+    case 0b0011:
+      return 'q';
+    case 0b1100:
+      return 'x';
+    case 0b1010:
+      return 'l';
+    case 0b1001:
+      return 'k';
+    case 0b0110:
+      return 'm';
+    case 0b0101:
+      return 'j';
+    case 0b1110:
+      return 't';
+    case 0b1101:
+      return 'u';
+    case 0b1011:
+      return 'w';
+    case 0b0111:
+      return 'v';
+    case 0b1111:
+      return 'n';
+    default:
+      return 0;
   }
 }
 

@@ -58,8 +58,7 @@ TEST(LocaleText, TheCodePageInLatin2AndAscii) {
       {0xDB, "#", "#"},     // █
       {0xDC, "#", "#"},     // ▄
       {0xF9, ".", "."},     // ∙
-      {0x41, "A", "A"},
-      {0x00, " ", " "},
+      {0x41, "A", "A"},    {0x00, " ", " "},
   };
   const lt::GlyphTable latin2 = lt::GlyphsFor("ISO-8859-2");
   const lt::GlyphTable ascii = lt::GlyphsFor("ANSI_X3.4-1968");
@@ -89,7 +88,10 @@ TEST(LocaleText, TypedTextInUtf8) {
     std::string utf8;
   } const kCases[] = {
       {"ISO-8859-2", {"\xF5\xDB\x1b[A"}, "őŰ\x1b[A"},
-      {"ANSI_X3.4-1968", {"a\xF5" "b"}, "ab"},
+      {"ANSI_X3.4-1968",
+       {"a\xF5"
+        "b"},
+       "ab"},
       {"UTF-8", {"\xC5", "\x91"}, "ő"},
       {"EUC-JP", {"x\xA4", "\xA2y"}, "xあy"},  // a character split over two reads
   };

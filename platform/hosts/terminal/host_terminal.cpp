@@ -33,9 +33,9 @@ namespace {
 // What the terminal's description offers, read once per process (at the end of this
 // file, where <term.h> and its macros cannot reach the rest). Strings are without padding.
 struct TerminalCaps {
-  std::string term;         // TERM
-  bool described = false;   // TERM names a terminfo entry
-  bool placesCursor = true; // the entry has cursor addressing (dumb and hardcopy ones do not)
+  std::string term;          // TERM
+  bool described = false;    // TERM names a terminfo entry
+  bool placesCursor = true;  // the entry has cursor addressing (dumb and hardcopy ones do not)
   // The entry places the cursor as ESC [ row ; column H: an ECMA-48 terminal, driven with
   // the ANSI sequences this host has always sent. So is a terminal without an entry.
   bool ansi = true;
@@ -70,7 +70,6 @@ vt::ColourDepth DepthFromEnvironment() {
 }
 
 int64_t MonotonicMs() { return MonotonicMicros() / 1000; }
-
 
 // ---------------------------------------------------------------------------
 // What the signal handlers may touch: fixed buffers and plain flags, set up in Open.
@@ -245,7 +244,7 @@ class TerminalHost final : public Host {
   vt::Output output_;
   vt::InputDecoder decoder_;
   lt::TypedText typed_{lt::UserCharset().name};  // what is typed, in UTF-8 for the decoder
-  std::deque<vt::InputEvent> waiting_;  // read, not yet handed to the model
+  std::deque<vt::InputEvent> waiting_;           // read, not yet handed to the model
   int64_t lastPresentUs_ = 0, lastBusyLookUs_ = 0;
   vt::Frame shown_;
   FrameSource shownSource_;
@@ -641,7 +640,8 @@ std::string TerminalHost::ClearAll() const {
 }
 
 std::string TerminalHost::MoveTo(int row, int column) const {
-  return Caps().ansi ? "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" : CursorAt(row, column);
+  return Caps().ansi ? "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"
+                     : CursorAt(row, column);
 }
 
 void TerminalHost::ShowNotice() {
@@ -764,8 +764,8 @@ const TerminalCaps& Caps() {
     g_setf = Capability("setf");
     g_setb = Capability("setb");
     // SGR numbers do unless the entry sets colours some other way.
-    c.ansiColours = g_setaf.empty() ? g_setf.empty()
-                                    : Param(g_setaf, 1) == "\x1b[31m" && Param(g_setab, 1) == "\x1b[41m";
+    c.ansiColours =
+        g_setaf.empty() ? g_setf.empty() : Param(g_setaf, 1) == "\x1b[31m" && Param(g_setab, 1) == "\x1b[41m";
     // Colours need a way to set them.
     if ((g_setaf.empty() || g_setab.empty()) && (g_setf.empty() || g_setb.empty())) c.colours = -1;
     // A description that says nothing of the mouse belongs to a terminal without one.

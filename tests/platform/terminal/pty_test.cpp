@@ -2,14 +2,13 @@
 // (dumb, vt100, vt52, an unknown one), the locale's character set (UTF-8, ISO-8859-2 made
 // with localedef, C), and the screen centred in a larger terminal.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -53,7 +52,8 @@ class Screen {
   size_t Index(int row, int column) const { return static_cast<size_t>((row - 1) * columns_ + (column - 1)); }
   void Clear() { cells_.assign(static_cast<size_t>(columns_ * rows_), " "); }
   void Put(const std::string& glyph) {
-    if (row_ >= 1 && row_ <= rows_ && column_ >= 1 && column_ <= columns_) cells_[Index(row_, column_)] = glyph;
+    if (row_ >= 1 && row_ <= rows_ && column_ >= 1 && column_ <= columns_)
+      cells_[Index(row_, column_)] = glyph;
     if (column_ < columns_) ++column_;
   }
   void Byte(unsigned char b) {
@@ -82,17 +82,32 @@ class Screen {
       return;
     }
     switch (b) {
-      case 0x1B: state_ = kEscape; return;
-      case '\r': column_ = 1; return;
-      case '\n': if (row_ < rows_) ++row_; return;
-      case '\b': if (column_ > 1) --column_; return;
-      case 0x0E: shifted_ = true; return;
-      case 0x0F: shifted_ = false; return;
-      case 0x07: return;
-      default: break;
+      case 0x1B:
+        state_ = kEscape;
+        return;
+      case '\r':
+        column_ = 1;
+        return;
+      case '\n':
+        if (row_ < rows_) ++row_;
+        return;
+      case '\b':
+        if (column_ > 1) --column_;
+        return;
+      case 0x0E:
+        shifted_ = true;
+        return;
+      case 0x0F:
+        shifted_ = false;
+        return;
+      case 0x07:
+        return;
+      default:
+        break;
     }
     if (b < 0x20) return;
-    if ((shifted_ ? g1Lines_ : g0Lines_) && b >= 0x60 && b < 0x7F) return Put(LineDrawing(static_cast<char>(b)));
+    if ((shifted_ ? g1Lines_ : g0Lines_) && b >= 0x60 && b < 0x7F)
+      return Put(LineDrawing(static_cast<char>(b)));
     if (utf8_ && b >= 0xC0) {
       pending_ = std::string(1, static_cast<char>(b));
       return;
@@ -101,9 +116,9 @@ class Screen {
   }
   static size_t Utf8Length(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2; }
   static std::string LineDrawing(char c) {
-    static const std::map<char, std::string> kBoxes = {
-        {'q', "─"}, {'x', "│"}, {'l', "┌"}, {'k', "┐"}, {'m', "└"}, {'j', "┘"},
-        {'t', "├"}, {'u', "┤"}, {'w', "┬"}, {'v', "┴"}, {'n', "┼"}};
+    static const std::map<char, std::string> kBoxes = {{'q', "─"}, {'x', "│"}, {'l', "┌"}, {'k', "┐"},
+                                                       {'m', "└"}, {'j', "┘"}, {'t', "├"}, {'u', "┤"},
+                                                       {'w', "┬"}, {'v', "┴"}, {'n', "┼"}};
     const auto it = kBoxes.find(c);
     return it == kBoxes.end() ? std::string(1, c) : it->second;
   }
@@ -164,7 +179,8 @@ class PtyRun {
     folder_ = qvtest::MakeTempDir("pty");
     qvtest::CopySampleIssue(folder_);
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("no pty");
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+      throw std::runtime_error("no pty");
     const std::string slave = ::ptsname(master_);
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(columns);
@@ -212,7 +228,8 @@ class PtyRun {
   bool ReadUntil(Done done, int ms = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd fds[2] = {{master_, POLLIN, 0}, {err_, POLLIN, 0}};
       if (::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 100))) <= 0) continue;
@@ -233,7 +250,8 @@ class PtyRun {
       if (masterGone_ && !exited_) Reap(false);
       if (masterGone_ && exited_) {
         // Nothing more can come: what is still in the error pipe, and then the answer.
-        for (ssize_t n; (n = ::read(err_, buffer, sizeof buffer)) > 0;) err_text_.append(buffer, static_cast<size_t>(n));
+        for (ssize_t n; (n = ::read(err_, buffer, sizeof buffer)) > 0;)
+          err_text_.append(buffer, static_cast<size_t>(n));
         return done();
       }
     }
@@ -272,13 +290,17 @@ class PtyRun {
 // Through the three start screens to the main menu, with Enter (their words are ASCII
 // in every character set), until the menu is drawn down to the frame's bottom-right
 // corner, which shows `corner` at (row, column) of the terminal.
-void ToMainMenu(PtyRun& run, const Screen& screen, int row = 25, int column = 80, const std::string& corner = "┘") {
+void ToMainMenu(PtyRun& run, const Screen& screen, int row = 25, int column = 80,
+                const std::string& corner = "┘") {
   for (const char* shown : {"B O R Z A N G O K", " S Z ", "M O Z O G J"}) {
-    ASSERT_TRUE(run.WaitFor(screen, shown)) << shown << " after " << run.Bytes().size() << " bytes; " << run.Err();
+    ASSERT_TRUE(run.WaitFor(screen, shown))
+        << shown << " after " << run.Bytes().size() << " bytes; " << run.Err();
     run.Send("\r");
   }
-  ASSERT_TRUE(run.ReadUntil([&] { return screen.Shows("Rovatot a nyilakkal") && screen.Text(row, column, 1) == corner; }))
-      << run.Bytes().size() << " bytes";
+  ASSERT_TRUE(run.ReadUntil([&] {
+    return screen.Shows("Rovatot a nyilakkal") && screen.Text(row, column, 1) == corner;
+  })) << run.Bytes().size()
+      << " bytes";
 }
 
 // Esc leaves the menu, Esc ends the farewell fade: the reader ends with 0.
@@ -294,7 +316,8 @@ std::vector<int> SgrParameters(const std::string& bytes) {
   std::vector<int> params;
   for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 2)) {
     size_t end = at + 2;
-    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
+    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';'))
+      ++end;
     if (end >= bytes.size() || bytes[end] != 'm') continue;
     const std::string list = bytes.substr(at + 2, end - at - 2);
     for (size_t p = 0; p <= list.size();) {
@@ -328,8 +351,10 @@ TEST(TxtreadInAPty, AnUnknownTerminalGetsAnsiAndOneLineSayingSo) {
   Screen screen(80, 25, true);
   run.Watch(&screen);
   ToMainMenu(run, screen);
-  EXPECT_EQ(run.Err(), "txtread: no terminfo entry for TERM=qv-no-such-terminal; using VT100/ANSI sequences\n");
-  EXPECT_EQ(run.Bytes().rfind("\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J", 0), 0u) << run.Bytes().substr(0, 80);
+  EXPECT_EQ(run.Err(),
+            "txtread: no terminfo entry for TERM=qv-no-such-terminal; using VT100/ANSI sequences\n");
+  EXPECT_EQ(run.Bytes().rfind("\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J", 0), 0u)
+      << run.Bytes().substr(0, 80);
   EXPECT_EQ(screen.Text(1, 1, 3), "┌──");
   Quit(run);
 }
@@ -373,7 +398,8 @@ class Latin2 : public ::testing::Test {
   static void SetUpTestSuite() {
     if (qvtest::FindInPath("localedef").empty()) return;
     dir_ = new std::string(qvtest::MakeTempDir("locale"));
-    const std::string command = "localedef -i hu_HU -f ISO-8859-2 '" + *dir_ + "/hu_HU.ISO-8859-2' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i hu_HU -f ISO-8859-2 '" + *dir_ + "/hu_HU.ISO-8859-2' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 && !std::filesystem::exists(*dir_ + "/hu_HU.ISO-8859-2")) {
       delete dir_;
       dir_ = nullptr;
@@ -432,7 +458,8 @@ TEST(TxtreadInAPty, AsciiLocaleGetsStandIns) {
   Screen screen(80, 25, false);
   run.Watch(&screen);
   ToMainMenu(run, screen);
-  EXPECT_NE(screen.Row(9).find("1  Hirado       eloszo, hirek, pletykak"), std::string::npos) << screen.Row(9);
+  EXPECT_NE(screen.Row(9).find("1  Hirado       eloszo, hirek, pletykak"), std::string::npos)
+      << screen.Row(9);
   EXPECT_EQ(screen.Text(1, 1, 3), "┌──");
   Quit(run);
   for (char b : run.Bytes()) ASSERT_LT(static_cast<unsigned char>(b), 0x80) << "a byte beyond ASCII";
