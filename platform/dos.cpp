@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/hosts/host.h"
+#include "platform/locale_text.h"
 #include "platform/machine/machine.h"
 #include "platform/posix/clocks.h"
 #include "platform/posix/write_all.h"
@@ -21,9 +22,9 @@ namespace {
 using plat::M;
 using plat::Machine;
 
-// The program's console before any mode set. A write that nobody reads is dropped:
-// the program goes on, as DOS's would.
-void WriteStdout(const std::string& text) { plat::WriteAll(STDOUT_FILENO, text); }
+// The program's console before any mode set, in the user's character set. A write that
+// nobody reads is dropped: the program goes on, as DOS's would.
+void WriteStdout(const std::string& text) { plat::WriteAll(STDOUT_FILENO, lt::ForUser(text)); }
 
 // A point that long work passes: the host may show what the program has drawn so far.
 void WorkPoint(Machine& m) {

@@ -14,21 +14,8 @@ constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
 // The UTF-8 form of every code-page byte, made once before a signal handler may need it.
-struct GlyphUtf8 {
-  std::array<std::array<char, 4>, 256> bytes{};
-  std::array<uint8_t, 256> length{};
-};
-const GlyphUtf8& Glyphs() {
-  static const GlyphUtf8 table = [] {
-    GlyphUtf8 t;
-    for (int b = 0; b < 256; ++b) {
-      std::string s;
-      cp::AppendUtf8(cp::ToUnicode(static_cast<uint8_t>(b)), &s);
-      t.length[b] = static_cast<uint8_t>(std::min<size_t>(s.size(), 4));
-      std::memcpy(t.bytes[b].data(), s.data(), t.length[b]);
-    }
-    return t;
-  }();
+const lt::GlyphTable& Glyphs() {
+  static const lt::GlyphTable table = lt::GlyphsFor("UTF-8");
   return table;
 }
 
@@ -76,10 +63,16 @@ std::string AttributeLines(const Machine& m) {
   return out;
 }
 
-void PrepareScreenText() { Glyphs(); }
+void PrepareScreenText() {
+  Glyphs();
+  lt::PrepareUserText();
+}
 
 size_t ScreenThatStaysInto(const Machine& m, char* out, size_t capacity) {
-  const GlyphUtf8& glyphs = Glyphs();
+  return ScreenThatStaysInto(m, out, capacity, Glyphs());
+}
+
+size_t ScreenThatStaysInto(const Machine& m, char* out, size_t capacity, const lt::GlyphTable& glyphs) {
   const auto blank = [](uint8_t ch) { return ch == 0x00 || ch == 0x20; };
   const auto at = [&m](int row, int column) {
     return m.text[static_cast<size_t>(row * kColumns + column) * 2];
@@ -94,9 +87,9 @@ size_t ScreenThatStaysInto(const Machine& m, char* out, size_t capacity) {
     while (end > 0 && blank(at(row, end - 1))) --end;
     for (int column = 0; column < end; ++column) {
       const uint8_t ch = at(row, column);
-      const size_t len = glyphs.length[ch];
+      const size_t len = glyphs[ch].length;
       if (n + len > capacity) return n;
-      std::memcpy(out + n, glyphs.bytes[ch].data(), len);
+      std::memcpy(out + n, glyphs[ch].data, len);
       n += len;
     }
     if (n + 1 > capacity) return n;
@@ -108,6 +101,12 @@ size_t ScreenThatStaysInto(const Machine& m, char* out, size_t capacity) {
 std::string ScreenThatStays(const Machine& m) {
   std::string out(kStayingCapacity, '\0');
   out.resize(ScreenThatStaysInto(m, out.data(), out.size()));
+  return out;
+}
+
+std::string UserScreenThatStays(const Machine& m) {
+  std::string out(kStayingCapacity, '\0');
+  out.resize(ScreenThatStaysInto(m, out.data(), out.size(), lt::UserGlyphs()));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/locale_text.h"
 
 namespace plat {
 
@@ -38,5 +39,11 @@ std::string ScreenThatStays(const Machine& m);
 constexpr size_t kStayingCapacity = 25 * (80 * 4 + 1);
 size_t ScreenThatStaysInto(const Machine& m, char* out, size_t capacity);
 void PrepareScreenText();
+
+// The screen that stays as the user's terminal gets it: in the locale's character set,
+// with stand-ins (lt::UserGlyphs); the hosts write this one. The form into a buffer takes
+// any glyph table and is as safe in a signal handler as the one above.
+std::string UserScreenThatStays(const Machine& m);
+size_t ScreenThatStaysInto(const Machine& m, char* out, size_t capacity, const lt::GlyphTable& glyphs);
 
 }  // namespace plat

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/locale_text.h"
+
 #ifndef QV_VERSION
 #define QV_VERSION "0.0.0"
 #endif
@@ -57,7 +59,7 @@ std::string CommandLineAnswer(const char* programName, const char* helpText, int
 void AnswerCommandLine(const char* programName, const char* helpText, int argc, char** argv) {
   const std::string answer = CommandLineAnswer(programName, helpText, argc, argv);
   if (answer.empty()) return;
-  const int code = WriteAnswer(answer);
+  const int code = WriteAnswer(lt::ForUser(answer));
   if (code != 0) {
     const char* reason = code == kShortWrite ? "short write" : std::strerror(code);
     std::fprintf(stderr, "%s: cannot write standard output: %s\n", programName, reason);

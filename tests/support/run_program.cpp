@@ -115,6 +115,8 @@ RunResult RunCommand(const std::vector<std::string>& argv, const std::map<std::s
     if (const char* v = std::getenv(keep)) full[keep] = v;
   }
   full["XDG_DATA_HOME"] = full["XDG_DATA_DIRS"] = NoDataFolder();
+  // The programs write text in the locale's character set; the tests read UTF-8.
+  full["LC_ALL"] = "C.UTF-8";
   for (const auto& [k, v] : env) {
     if (v == "\x01") full.erase(k);
     else full[k] = v;

@@ -19,10 +19,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      int timeoutSeconds = 60);
 
 // Runs argv[0] (a full path, or a name looked up in PATH) in dir, like RunProgram: standard
-// input is /dev/null, there is no controlling terminal, env entries are added to PATH, HOME and
-// the sanitizer options. XDG_DATA_HOME and XDG_DATA_DIRS name an empty folder unless env sets
-// them, so that no installed issue is found. A run still going after timeoutSeconds is killed
-// and says so on err.
+// input is /dev/null, there is no controlling terminal, env entries are added to PATH, HOME,
+// the sanitizer options and LC_ALL=C.UTF-8 (the programs' text in UTF-8). XDG_DATA_HOME and
+// XDG_DATA_DIRS name an empty folder unless env sets them, so that no installed issue is
+// found. A run still going after timeoutSeconds is killed and says so on err.
 RunResult RunCommand(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                      const std::string& dir, int timeoutSeconds);
 

@@ -69,7 +69,7 @@ class HeadlessHost final : public Host {
 
   void Close(Machine& m) override {
     engine_.RecordEnd();
-    if (m.mode == VideoMode::kText) WriteAll(STDOUT_FILENO, ScreenThatStays(m));
+    if (m.mode == VideoMode::kText) WriteAll(STDOUT_FILENO, UserScreenThatStays(m));
   }
 
  private:

@@ -268,7 +268,7 @@ void SdlHost::Close(Machine& m) {
   SDL_Quit();
   // What the text screen last showed stays in the terminal that started the program.
   if (m.mode == VideoMode::kText) {
-    WriteAll(STDOUT_FILENO, ScreenThatStays(m));
+    WriteAll(STDOUT_FILENO, UserScreenThatStays(m));
   }
   g_machine = nullptr;
 }
@@ -279,7 +279,7 @@ void SdlHost::EmergencyRestore() {
   g_active = 0;
   const Machine* m = g_machine;
   if (m && m->mode == VideoMode::kText)
-    WriteStdout(g_staying, ScreenThatStaysInto(*m, g_staying, sizeof g_staying));
+    WriteStdout(g_staying, ScreenThatStaysInto(*m, g_staying, sizeof g_staying, lt::UserGlyphs()));
 }
 
 bool SdlHost::Pump(Machine& m) {

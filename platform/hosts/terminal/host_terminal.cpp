@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/hosts/pacing.h"
 #include "platform/hosts/terminal/term_input.h"
 #include "platform/hosts/terminal/term_output.h"
+#include "platform/locale_text.h"
 #include "platform/posix/clocks.h"
 #include "platform/posix/pipes.h"
 #include "platform/posix/write_all.h"
@@ -29,22 +31,45 @@ namespace plat {
 namespace {
 
 // What the terminal's description offers, read once per process (at the end of this
-// file, where <term.h> and its macros cannot reach the rest).
+// file, where <term.h> and its macros cannot reach the rest). Strings are without padding.
 struct TerminalCaps {
-  bool described = false;  // TERM names a terminfo entry
+  std::string term;          // TERM
+  bool described = false;    // TERM names a terminfo entry
+  bool placesCursor = true;  // the entry has cursor addressing (dumb and hardcopy ones do not)
+  // The entry places the cursor as ESC [ row ; column H: an ECMA-48 terminal, driven with
+  // the ANSI sequences this host has always sent. So is a terminal without an entry.
+  bool ansi = true;
+  bool ansiColours = true;  // its colours and attributes are SGR numbers (30-37, 40-47, ...)
   int colours = -1;
   bool mouse = false;
+  std::string mouseOn, mouseOff;  // the entry's XM, where it asks for another protocol than SGR
+  bool autoMargins = true;
   std::string smcup, rmcup, smkx, rmkx;
+  std::string civis, cnorm, clear, ed, sgr0, bold, dim, rev, smam, rmam;
+  std::string smacs, rmacs, enacs;
+  std::array<char, 128> acs{};  // acsc: the terminal's byte for each VT100 line-drawing name
   std::vector<vt::KeySequence> keys;
 };
 const TerminalCaps& Caps();
+
+// The entry's cup at a cell (from 1), and its colour strings; only for a terminal that is
+// not driven the ANSI way (the entry stays loaded for them).
+std::string CursorAt(int row, int column);
+std::string ColourString(int index, bool background);
+
+// The one line said before using ANSI sequences for a terminal without a description.
+std::string UnknownTerminalNote(const std::string& programName) {
+  const std::string& term = Caps().term;
+  return programName + ": " +
+         (term.empty() ? std::string("TERM is not set") : "no terminfo entry for TERM=" + term) +
+         "; using VT100/ANSI sequences\n";
+}
 
 vt::ColourDepth DepthFromEnvironment() {
   return vt::ChooseColourDepth(std::getenv("COLORTERM"), std::getenv("NO_COLOR"), Caps().colours);
 }
 
 int64_t MonotonicMs() { return MonotonicMicros() / 1000; }
-
 
 // ---------------------------------------------------------------------------
 // What the signal handlers may touch: fixed buffers and plain flags, set up in Open.
@@ -211,10 +236,15 @@ class TerminalHost final : public Host {
   void ShowNotice();
   int64_t NextDue(int64_t nowMs) const;
 
+  // The controls around the frame: clearing, and the cursor's place for the notice.
+  std::string ClearAll() const;
+  std::string MoveTo(int row, int column) const;
+
   bool open_ = false;
-  vt::ColourDepth depth_ = vt::ColourDepth::kAnsi16;
+  vt::Output output_;
   vt::InputDecoder decoder_;
-  std::deque<vt::InputEvent> waiting_;  // read, not yet handed to the model
+  lt::TypedText typed_{lt::UserCharset().name};  // what is typed, in UTF-8 for the decoder
+  std::deque<vt::InputEvent> waiting_;           // read, not yet handed to the model
   int64_t lastPresentUs_ = 0, lastBusyLookUs_ = 0;
   vt::Frame shown_;
   FrameSource shownSource_;
@@ -222,6 +252,7 @@ class TerminalHost final : public Host {
   bool hasBlink_ = false;
   int rows_ = 0, columns_ = 0;
   bool tooSmall_ = false;
+  int left_ = 0, top_ = 0;  // where the screen's corner sits: centred in a larger terminal
   int idleRun_ = 0;
   int64_t idleSinceMs_ = 0;
   int64_t lastInputCheck_ = 0;
@@ -230,6 +261,13 @@ class TerminalHost final : public Host {
 };
 
 bool TerminalHost::Start(Machine& m, std::string*) {
+  // A terminal that cannot place the cursor cannot show the screen: refused before the
+  // program does anything. (Without a terminal at all, the first mode set says so.)
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !Caps().placesCursor) {
+    EndRun(69, m.programName + ": the terminal (TERM=" + Caps().term +
+                   ") cannot place the cursor, which the 80 x 25 screen needs; "
+                   "use another terminal, or the graphical reader");
+  }
   // Before the program asks the BIOS for its display or resets the mouse driver: a
   // terminal without colours is a monochrome adapter, one without mouse reports a PC
   // without a mouse driver. The machine's own settings (QV_DISPLAY, QV_MOUSE) still count.
@@ -260,7 +298,10 @@ bool TerminalHost::Open(Machine& m, std::string* why) {
   g_wakeWrite = fds[1];
 
   const TerminalCaps& caps = Caps();
-  depth_ = DepthFromEnvironment();
+  if (!caps.described) {
+    const std::string note = UnknownTerminalNote(m.programName);
+    plat::WriteAll(STDERR_FILENO, note.data(), note.size());
+  }
   int escDelay = vt::InputDecoder::kDefaultEscapeDelayMs;
   if (const char* e = std::getenv("ESCDELAY"); e && *e) {
     char* end = nullptr;
@@ -271,21 +312,80 @@ bool TerminalHost::Open(Machine& m, std::string* why) {
   vt::PrepareGlyphs();
   g_machine = &m;
 
+  // How the frame is written: the controls of the description, the user's character set,
+  // the description's line drawing for the box characters that the set lacks.
+  vt::Output& o = output_;
+  o = vt::Output{};
+  o.depth = DepthFromEnvironment();
+  o.ansi = caps.ansi;
+  o.ansiColours = caps.ansi && caps.ansiColours;
+  o.hasBold = !caps.described || !caps.bold.empty();
+  o.hasDim = !caps.described || !caps.dim.empty();
+  o.hasReverse = !caps.described || !caps.rev.empty();
+  if (!o.ansi) o.move = CursorAt;
+  o.hideCursor = caps.civis;
+  o.showCursor = caps.cnorm;
+  o.reset = o.ansi ? std::string("\x1b[0m") : caps.sgr0;
+  o.bold = caps.bold;
+  o.dim = caps.dim;
+  o.reverse = caps.rev;
+  if (!o.ansiColours) o.colour = ColourString;
+  bool lineDrawing = false;
+  if (!lt::UserCharset().utf8) {
+    o.glyphs = &lt::UserGlyphs();
+    if (!caps.smacs.empty() && !caps.rmacs.empty()) {
+      for (int b = 0; b < 256; ++b) {
+        const lt::GlyphBytes& g = (*o.glyphs)[static_cast<size_t>(b)];
+        const char name = lt::LineDrawingName(cp::ToUnicode(static_cast<uint8_t>(b)));
+        // Only where the set has no form of its own: the stand-in is plain ASCII.
+        if (name == 0 || g.length != 1 || static_cast<uint8_t>(g.data[0]) >= 0x80) continue;
+        if (const char shown = caps.acs[static_cast<uint8_t>(name)]; shown != 0) {
+          o.alternate[static_cast<size_t>(b)] = shown;
+          lineDrawing = true;
+        }
+      }
+      o.enterAlternate = caps.smacs;
+      o.leaveAlternate = caps.rmacs;
+    }
+  }
+
   // The alternate screen keeps the user's screen for afterwards; a terminal without one
   // (the Linux console) is cleared instead, on the way in and on the way out.
   const bool mouse = caps.mouse && m.mouse.installed;
+  const std::string mouseOn = !caps.mouseOn.empty() ? caps.mouseOn : ModeOn(kMouseModes, 'h');
+  const std::string mouseOff = !caps.mouseOff.empty() ? caps.mouseOff : ModeOn(kMouseModesOff, 'l');
   std::string enter, restore;
-  const std::string altOn = caps.described ? caps.smcup : "\x1b[?1049h";
-  const std::string altOff = caps.described ? caps.rmcup : "\x1b[?1049l";
-  enter += altOn;
-  enter += caps.smkx;
-  enter += "\x1b[?7l\x1b[?25l";  // no autowrap: the bottom-right cell never scrolls
-  if (mouse) enter += ModeOn(kMouseModes, 'h');
-  enter += "\x1b[0m\x1b[H\x1b[2J";
-  if (mouse) restore += ModeOn(kMouseModesOff, 'l');
-  restore += "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h";
-  restore += caps.rmkx;
-  restore += altOff.empty() ? std::string("\x1b[H\x1b[2J") : altOff;
+  if (caps.ansi) {
+    const std::string altOn = caps.described ? caps.smcup : "\x1b[?1049h";
+    const std::string altOff = caps.described ? caps.rmcup : "\x1b[?1049l";
+    enter += altOn;
+    enter += caps.smkx;
+    if (lineDrawing) enter += caps.enacs;
+    enter += "\x1b[?7l\x1b[?25l";  // no autowrap: the bottom-right cell never scrolls
+    if (mouse) enter += mouseOn;
+    enter += "\x1b[0m\x1b[H\x1b[2J";
+    if (mouse) restore += mouseOff;
+    if (lineDrawing) restore += caps.rmacs;
+    restore += "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h";
+    restore += caps.rmkx;
+    restore += altOff.empty() ? std::string("\x1b[H\x1b[2J") : altOff;
+  } else {
+    enter += caps.smcup;
+    enter += caps.smkx;
+    if (lineDrawing) enter += caps.enacs;
+    enter += caps.rmam;
+    enter += caps.civis;
+    if (mouse) enter += mouseOn;
+    enter += caps.sgr0;
+    enter += ClearAll();
+    if (mouse) restore += mouseOff;
+    if (lineDrawing) restore += caps.rmacs;
+    restore += caps.sgr0;
+    if (!caps.rmam.empty()) restore += caps.smam;
+    restore += caps.cnorm;
+    restore += caps.rmkx;
+    restore += caps.rmcup.empty() ? ClearAll() : caps.rmcup;
+  }
   g_enter.Set(enter);
   g_restore.Set(restore);
 
@@ -323,7 +423,7 @@ void TerminalHost::Close(Machine& m) {
   sigaction(SIGCONT, &oldCont_, nullptr);
   sigaction(SIGTSTP, &oldTstp_, nullptr);
   // What the text screen last showed stays on the normal screen, as DOS left it.
-  if (m.mode == VideoMode::kText) WriteAll(ScreenThatStays(m));
+  if (m.mode == VideoMode::kText) WriteAll(UserScreenThatStays(m));
   g_machine = nullptr;
 }
 
@@ -332,7 +432,7 @@ void TerminalHost::EmergencyRestore() {
   LeaveModes();
   const Machine* m = g_machine;
   if (m && m->mode == VideoMode::kText) {
-    const size_t n = ScreenThatStaysInto(*m, g_staying, sizeof g_staying);
+    const size_t n = ScreenThatStaysInto(*m, g_staying, sizeof g_staying, lt::UserGlyphs());
     WriteRaw(g_staying, n);
   }
 }
@@ -350,7 +450,9 @@ bool TerminalHost::Apply(Machine& m) {
     if (!m.mouse.installed) continue;
     MouseDriver& d = m.mouse;
     const uint16_t oldX = d.x, oldY = d.y;
-    MouseSetPosition(m, (e.column - 1) * 8, (e.row - 1) * 8);
+    // Cells count from the screen's corner; one in the margin of a larger terminal is
+    // held at the screen's edge by the driver's range, as one beyond it always was.
+    MouseSetPosition(m, (e.column - left_ - 1) * 8, (e.row - top_ - 1) * 8);
     if (d.x != oldX || d.y != oldY) changed = true;
     // A press and its release in one read would cancel out before the program polls.
     if (MouseButtonsByHand(m, e.buttons, MonotonicMicros())) changed = true;
@@ -367,7 +469,7 @@ bool TerminalHost::TakeInput(Machine& m) {
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), MonotonicMs(), &events);
+    decoder_.Feed(typed_.Feed(std::string_view(buffer, static_cast<size_t>(n))), MonotonicMs(), &events);
     if (static_cast<size_t>(n) < sizeof buffer) break;
   }
   decoder_.Expire(MonotonicMs(), &events);
@@ -517,17 +619,38 @@ void TerminalHost::Resized() {
     columns_ = vt::kColumns;
   }
   tooSmall_ = columns_ < vt::kColumns || rows_ < vt::kRows;
-  // The screen sits at the top-left; whatever lies beyond it is cleared once here.
-  WriteAll("\x1b[0m\x1b[H\x1b[2J");
+  // The screen sits in the middle of a larger terminal; whatever lies around it is
+  // cleared once here.
+  left_ = tooSmall_ ? 0 : (columns_ - vt::kColumns) / 2;
+  top_ = tooSmall_ ? 0 : (rows_ - vt::kRows) / 2;
+  output_.left = left_;
+  output_.top = top_;
+  const TerminalCaps& caps = Caps();
+  output_.skipLastCell = !caps.ansi && caps.autoMargins && caps.rmam.empty() &&
+                         left_ + vt::kColumns == columns_ && top_ + vt::kRows == rows_;
+  WriteAll(ClearAll());
   shownValid_ = false;
   if (tooSmall_) ShowNotice();
+}
+
+std::string TerminalHost::ClearAll() const {
+  const TerminalCaps& caps = Caps();
+  if (caps.ansi) return "\x1b[0m\x1b[H\x1b[2J";
+  if (!caps.clear.empty()) return caps.sgr0 + caps.clear;
+  if (!caps.ed.empty()) return caps.sgr0 + CursorAt(1, 1) + caps.ed;
+  return caps.sgr0;
+}
+
+std::string TerminalHost::MoveTo(int row, int column) const {
+  return Caps().ansi ? "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"
+                     : CursorAt(row, column);
 }
 
 void TerminalHost::ShowNotice() {
   const std::string text = "This window is " + std::to_string(columns_) + " x " + std::to_string(rows_) +
                            ". Please make it at least 80 x 25 characters.";
   // Word-wrapped to the window, from its top-left.
-  std::string out = "\x1b[?25l\x1b[0m";
+  std::string out = Caps().ansi ? std::string("\x1b[?25l\x1b[0m") : Caps().civis + Caps().sgr0;
   int row = 1;
   size_t at = 0;
   const size_t width = static_cast<size_t>(std::max(columns_, 1));
@@ -537,7 +660,7 @@ void TerminalHost::ShowNotice() {
       const size_t space = text.rfind(' ', end);
       if (space != std::string::npos && space > at) end = space;
     }
-    out += "\x1b[" + std::to_string(row) + ";1H" + text.substr(at, end - at);
+    out += MoveTo(row, 1) + text.substr(at, end - at);
     at = end;
     while (at < text.size() && text[at] == ' ') ++at;
     ++row;
@@ -553,7 +676,7 @@ void TerminalHost::Present(Machine& m) {
   FrameSource source = SourceOf(m, blinkOn);
   if (shownValid_ && source == shownSource_) return;
   const vt::Frame next = vt::ComposeFrame(m, blinkOn, &hasBlink_);
-  const std::string bytes = vt::RenderFrame(shownValid_ ? &shown_ : nullptr, next, depth_);
+  const std::string bytes = vt::RenderFrame(shownValid_ ? &shown_ : nullptr, next, output_);
   if (!bytes.empty()) WriteAll(bytes);
   shown_ = next;
   shownSource_ = std::move(source);
@@ -606,25 +729,77 @@ namespace {
 std::string Capability(const char* name) {
   const char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-  return s;
+  return vt::WithoutPadding(s);
 }
+
+std::string Param(const std::string& cap, int a, int b = 0) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s ? vt::WithoutPadding(s) : std::string();
+}
+
+// The entry's own colour strings, kept for ColourString.
+std::string g_setaf, g_setab, g_setf, g_setb, g_cup;
 
 const TerminalCaps& Caps() {
   static const TerminalCaps caps = [] {
     TerminalCaps c;
     const char* name = std::getenv("TERM");
+    c.term = name ? name : "";
     int error = 0;
-    if (name == nullptr || *name == '\0' ||
-        setupterm(name, isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1, &error) != 0)
+    if (c.term.empty()) return c;
+    if (setupterm(name, isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1, &error) != 0) {
+      // A hardcopy terminal has an entry but nowhere to place a cursor.
+      if (error == 1) {
+        c.described = true;
+        c.placesCursor = false;
+      }
       return c;
+    }
     c.described = true;
+    g_cup = Capability("cup");
+    c.placesCursor = !g_cup.empty();
+    c.ansi = g_cup == "\x1b[%i%p1%d;%p2%dH";
     c.colours = tigetnum("colors");
+    g_setaf = Capability("setaf");
+    g_setab = Capability("setab");
+    g_setf = Capability("setf");
+    g_setb = Capability("setb");
+    // SGR numbers do unless the entry sets colours some other way.
+    c.ansiColours =
+        g_setaf.empty() ? g_setf.empty() : Param(g_setaf, 1) == "\x1b[31m" && Param(g_setab, 1) == "\x1b[41m";
+    // Colours need a way to set them.
+    if ((g_setaf.empty() || g_setab.empty()) && (g_setf.empty() || g_setb.empty())) c.colours = -1;
     // A description that says nothing of the mouse belongs to a terminal without one.
-    c.mouse = !Capability("kmous").empty() && std::strcmp(name, "dumb") != 0;
+    const std::string xm = Capability("XM");
+    c.mouse = (!Capability("kmous").empty() || !xm.empty()) && c.term != "dumb";
+    // XM that asks for the SGR reports (1006) gets our fuller request of the same protocol
+    // (with motion, which the pointer needs); any other its own strings.
+    if (!xm.empty() && Param(xm, 1).find("1006") == std::string::npos) {
+      c.mouseOn = Param(xm, 1);
+      c.mouseOff = Param(xm, 0);
+    }
+    c.autoMargins = tigetflag("am") > 0;
     c.smcup = Capability("smcup");
     c.rmcup = Capability("rmcup");
     c.smkx = Capability("smkx");
     c.rmkx = Capability("rmkx");
+    c.civis = Capability("civis");
+    c.cnorm = Capability("cnorm");
+    c.clear = Capability("clear");
+    c.ed = Capability("ed");
+    c.sgr0 = Capability("sgr0");
+    c.bold = Capability("bold");
+    c.dim = Capability("dim");
+    c.rev = Capability("rev");
+    c.smam = Capability("smam");
+    c.rmam = Capability("rmam");
+    c.smacs = Capability("smacs");
+    c.rmacs = Capability("rmacs");
+    c.enacs = Capability("enacs");
+    const std::string acsc = Capability("acsc");
+    for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+      if (static_cast<uint8_t>(acsc[i]) < 128) c.acs[static_cast<uint8_t>(acsc[i])] = acsc[i + 1];
     struct Named {
       const char* cap;
       BiosKey key;
@@ -640,10 +815,22 @@ const TerminalCaps& Caps() {
       std::string bytes = Capability(k.cap);
       if (!bytes.empty()) c.keys.push_back({std::move(bytes), k.key});
     }
-    del_curterm(cur_term);
+    // A terminal driven the ANSI way needs nothing more of the entry; any other keeps it
+    // for tiparm.
+    if (c.ansi) del_curterm(cur_term);
     return c;
   }();
   return caps;
+}
+
+std::string CursorAt(int row, int column) { return Param(g_cup, row - 1, column - 1); }
+
+std::string ColourString(int index, bool background) {
+  const std::string& ansi = background ? g_setab : g_setaf;
+  if (!ansi.empty()) return Param(ansi, index);
+  // setf and setb count the colours in the PC's order (blue is 1, red 4): swap red and blue.
+  const int pc = (index & ~5) | ((index & 1) << 2) | ((index & 4) >> 2);
+  return Param(background ? g_setb : g_setf, pc);
 }
 
 }  // namespace

@@ -50,18 +50,8 @@ int MonoLevel(Rgb c) {
 bool Blank(uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
 
 // The UTF-8 text of every code-page byte, built once.
-struct GlyphTable {
-  std::array<std::array<char, 5>, 256> bytes{};
-  GlyphTable() {
-    for (int b = 0; b < 256; ++b) {
-      std::string s;
-      cp::AppendUtf8(cp::ToUnicode(static_cast<uint8_t>(b)), &s);
-      std::memcpy(bytes[b].data(), s.data(), std::min<size_t>(s.size(), 4));
-    }
-  }
-};
-const GlyphTable& Glyphs() {
-  static const GlyphTable table;
+const lt::GlyphTable& Glyphs() {
+  static const lt::GlyphTable table = lt::GlyphsFor("UTF-8");
   return table;
 }
 
@@ -142,6 +132,47 @@ uint8_t NearestAnsi(Rgb c, int count) {
 }
 
 std::string SgrFor(Rgb fg, Rgb bg, ColourDepth depth) {
+  Output out;
+  out.depth = depth;
+  return SgrFor(fg, bg, out);
+}
+
+std::string SgrFor(Rgb fg, Rgb bg, const Output& out) {
+  const ColourDepth depth = out.depth;
+  if (depth == ColourDepth::kMono) {
+    // Brightness: dark on light is the terminal's reverse video; invisible text is shown
+    // as a blank (see RenderFrame); dim and bold for the dark and bright levels.
+    const int f = MonoLevel(fg), b = MonoLevel(bg);
+    const bool reverse = (b > f || (f == b && b > 0)) && out.hasReverse;
+    const bool dim = b < f && f == 1 && out.hasDim;
+    const bool bold = b < f && f == 3 && out.hasBold;
+    if (!out.ansi || !out.ansiColours) {
+      std::string s = out.reset;
+      if (reverse) s += out.reverse;
+      if (dim) s += out.dim;
+      if (bold) s += out.bold;
+      return s;
+    }
+    return reverse ? "\x1b[0;7m" : dim ? "\x1b[0;2m" : bold ? "\x1b[0;1m" : "\x1b[0m";
+  }
+  if (!out.ansiColours) {
+    // The description's own strings: 256 colours by the palette's index, 16 by the ANSI
+    // index (the description maps 8 to 15 to its bright forms), 8 with bold for bright.
+    std::string s = out.reset;
+    if (depth == ColourDepth::k256 || depth == ColourDepth::kTrue) {
+      s += out.colour(Nearest256(fg), false);
+      s += out.colour(Nearest256(bg), true);
+    } else if (depth == ColourDepth::kAnsi16) {
+      s += out.colour(NearestAnsi(fg, 16), false);
+      s += out.colour(NearestAnsi(bg, 16), true);
+    } else {
+      const int f = NearestAnsi(fg, 16);
+      if (f >= 8 && out.hasBold) s += out.bold;
+      s += out.colour(f & 7, false);
+      s += out.colour(NearestAnsi(bg, 8), true);
+    }
+    return s;
+  }
   std::string s = "\x1b[";
   switch (depth) {
     case ColourDepth::kTrue:
@@ -161,29 +192,36 @@ std::string SgrFor(Rgb fg, Rgb bg, ColourDepth depth) {
       AppendNumber(b < 8 ? 40 + b : 100 + b - 8, &s);
       break;
     }
-    case ColourDepth::kAnsi8: {
-      // Eight colours: bold brightens the foreground, as on the Linux console.
+    case ColourDepth::kAnsi8:
+    case ColourDepth::kMono: {
+      // Eight colours: bold brightens the foreground, as on the Linux console. The
+      // background is one of the VGA's dark colours 0 to 7, which the eight have.
       const int f = NearestAnsi(fg, 16), b = NearestAnsi(bg, 8);
-      s.append(f >= 8 ? "0;1;" : "0;");
+      s.append(f >= 8 && out.hasBold ? "0;1;" : "0;");
       AppendNumber(30 + (f & 7), &s);
       s.push_back(';');
       AppendNumber(40 + b, &s);
       break;
     }
-    case ColourDepth::kMono: {
-      const int f = MonoLevel(fg), b = MonoLevel(bg);
-      if (b > f) {
-        s.append("0;7");  // dark on light: the terminal's reverse video
-      } else if (f == b) {
-        s.append(b > 0 ? "0;7" : "0");  // invisible text: shown as a blank (see below)
-      } else {
-        s.append(f == 1 ? "0;2" : f == 3 ? "0;1" : "0");
-      }
-      break;
-    }
   }
   s.push_back('m');
   return s;
+}
+
+std::string WithoutPadding(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+      const size_t end = s.find('>', i + 2);
+      if (end != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
 }
 
 Frame ComposeFrame(const plat::Machine& m, bool blinkOn, bool* hasBlink) {
@@ -216,62 +254,94 @@ Frame ComposeFrame(const plat::Machine& m, bool blinkOn, bool* hasBlink) {
 }
 
 std::string RenderFrame(const Frame* previous, const Frame& next, ColourDepth depth) {
-  const GlyphTable& glyphs = Glyphs();
+  Output out;
+  out.depth = depth;
+  return RenderFrame(previous, next, out);
+}
+
+std::string RenderFrame(const Frame* previous, const Frame& next, const Output& out) {
+  const lt::GlyphTable& glyphs = out.glyphs ? *out.glyphs : Glyphs();
+  const ColourDepth depth = out.depth;
+  const auto move = [&out](int row, int column, std::string* to) {
+    if (out.ansi) {
+      AppendMove(row + out.top, column + out.left, to);
+    } else if (out.move) {
+      to->append(out.move(row + out.top, column + out.left));
+    }
+  };
   std::string body;
   int cursorRow = -1, cursorColumn = -1;
   std::string currentSgr;
   Rgb currentBg;
+  bool alternate = false;  // the terminal is in its alternate character set
+  const auto setSgr = [&](const std::string& sgr) {
+    if (sgr == currentSgr) return;
+    // A description's reset may also leave the alternate set: leave it first.
+    if (alternate) body.append(out.leaveAlternate);
+    alternate = false;
+    body.append(sgr);
+    currentSgr = sgr;
+  };
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const int i = (row - 1) * kColumns + (column - 1);
       const Cell& cell = next.cells[i];
       if (previous != nullptr && SameLook(previous->cells[i], cell)) continue;
-      if (cursorRow != row || cursorColumn != column) AppendMove(row, column, &body);
+      if (out.skipLastCell && row == kRows && column == kColumns) continue;
+      if (cursorRow != row || cursorColumn != column) move(row, column, &body);
       uint8_t ch = cell.ch;
       if (Blank(ch)) {
         // Only the background shows: any SGR with it will do.
         if (currentSgr.empty() || depth == ColourDepth::kMono || !(currentBg == cell.bg)) {
-          const std::string sgr = SgrFor(depth == ColourDepth::kMono ? cell.bg : cell.fg, cell.bg, depth);
-          if (sgr != currentSgr) body.append(sgr);
-          currentSgr = sgr;
+          setSgr(SgrFor(depth == ColourDepth::kMono ? cell.bg : cell.fg, cell.bg, out));
           currentBg = cell.bg;
         }
       } else {
-        const std::string sgr = SgrFor(cell.fg, cell.bg, depth);
-        if (sgr != currentSgr) body.append(sgr);
-        currentSgr = sgr;
+        setSgr(SgrFor(cell.fg, cell.bg, out));
         currentBg = cell.bg;
         if (depth == ColourDepth::kMono && MonoLevel(cell.fg) == MonoLevel(cell.bg)) ch = ' ';
       }
-      body.append(glyphs.bytes[ch].data());
+      if (const char a = out.alternate[ch]; a != 0) {
+        if (!alternate) body.append(out.enterAlternate);
+        alternate = true;
+        body.push_back(a);
+      } else {
+        if (alternate) body.append(out.leaveAlternate);
+        alternate = false;
+        body.append(glyphs[ch].data, glyphs[ch].length);
+      }
       // Past the last column the terminal's cursor position is not ours to assume.
       cursorRow = row;
       cursorColumn = column < kColumns ? column + 1 : -1;
     }
   }
+  if (alternate) body.append(out.leaveAlternate);
+  const std::string hide = out.ansi ? "\x1b[?25l" : out.hideCursor;
+  const std::string show = out.ansi ? "\x1b[?25h" : out.showCursor;
   const bool cursorChanged = previous == nullptr || previous->cursorVisible != next.cursorVisible ||
                              (next.cursorVisible && (previous->cursorColumn != next.cursorColumn ||
                                                      previous->cursorRow != next.cursorRow));
-  std::string out;
+  std::string result;
   if (body.empty()) {
-    if (!cursorChanged) return out;
+    if (!cursorChanged) return result;
     if (next.cursorVisible) {
-      AppendMove(next.cursorRow, next.cursorColumn, &out);
-      out.append("\x1b[?25h");
+      move(next.cursorRow, next.cursorColumn, &result);
+      result.append(show);
     } else {
-      out.append("\x1b[?25l");
+      result.append(hide);
     }
-    return out;
+    return result;
   }
-  out.reserve(body.size() + 32);
-  out.append("\x1b[?2026h\x1b[?25l");
-  out.append(body);
+  result.reserve(body.size() + 32);
+  if (out.ansi) result.append("\x1b[?2026h");
+  result.append(hide);
+  result.append(body);
   if (next.cursorVisible) {
-    AppendMove(next.cursorRow, next.cursorColumn, &out);
-    out.append("\x1b[?25h");
+    move(next.cursorRow, next.cursorColumn, &result);
+    result.append(show);
   }
-  out.append("\x1b[?2026l");
-  return out;
+  if (out.ansi) result.append("\x1b[?2026l");
+  return result;
 }
 
 }  // namespace vt

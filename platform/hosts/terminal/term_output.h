@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "platform/locale_text.h"
 #include "platform/machine/machine.h"
 
 namespace vt {
@@ -46,12 +48,51 @@ struct Frame {
 // blinking cell is on the screen (then the blink phase is a deadline worth waking for).
 Frame ComposeFrame(const plat::Machine& m, bool blinkOn, bool* hasBlink = nullptr);
 
+// How the frame reaches one terminal. The default is an ECMA-48 (ANSI) terminal in UTF-8
+// with the screen at its top-left.
+struct Output {
+  ColourDepth depth = ColourDepth::kAnsi16;
+  int left = 0, top = 0;  // the screen's top-left cell in the terminal, counted from 0
+
+  // Moves and the cursor's modes: in our own ANSI forms (CUP, DECTCEM, the synchronized
+  // update 2026) for a terminal whose description places the cursor the ANSI way; else the
+  // description's own strings (cup through move, civis, cnorm; either may be empty).
+  bool ansi = true;
+  std::function<std::string(int row, int column)> move;  // from 1, in the terminal
+  std::string hideCursor, showCursor;
+
+  // Colours and attributes: ANSI SGR numbers, merged into one sequence; or, where the
+  // description sets colours otherwise, reset (sgr0), then the attributes, then
+  // colour(index, background) with an index of the depth's palette (16 ANSI colours, or
+  // 256), each a string of the description.
+  bool ansiColours = true;
+  std::string reset, bold, dim, reverse;
+  std::function<std::string(int index, bool background)> colour;
+  // The attributes that the terminal has (monochrome brightness, bold for the bright
+  // colours of an 8-colour terminal).
+  bool hasBold = true, hasDim = true, hasReverse = true;
+
+  // Characters: the code page in the user's character set (nullptr: UTF-8); and, for the
+  // box drawing that the set lacks, the terminal's alternate character set: the byte that
+  // shows code-page byte b there (0: not drawn that way) and the strings that switch to it
+  // and back.
+  const lt::GlyphTable* glyphs = nullptr;
+  std::array<char, 256> alternate{};
+  std::string enterAlternate, leaveAlternate;
+
+  // The terminal wraps after its last column and cannot be told not to: the bottom-right
+  // cell, when it is the terminal's own, is left alone so that the screen never scrolls.
+  bool skipLastCell = false;
+};
+
 // The bytes that bring a terminal showing `previous` (nullptr: unknown, draw everything)
-// to `next` at the top-left of the screen: for each changed cell its position when the
-// cursor is not already there, its SGR when its colours differ from the last one sent
-// (a blank needs only its background), and the character in UTF-8. Nothing for an
-// unchanged frame. The update is bracketed in synchronized-update mode 2026 with the
-// cursor hidden while drawing, so no half-drawn screen is ever seen.
+// to `next`: for each changed cell its position when the cursor is not already there, its
+// SGR when its colours differ from the last one sent (a blank needs only its background),
+// and the character in the user's set. Nothing for an unchanged frame. On an ANSI terminal
+// the update is bracketed in synchronized-update mode 2026 with the cursor hidden while
+// drawing, so no half-drawn screen is ever seen.
+std::string RenderFrame(const Frame* previous, const Frame& next, const Output& out);
+// The same on the default ANSI terminal in UTF-8 at the top-left, at a depth.
 std::string RenderFrame(const Frame* previous, const Frame& next, ColourDepth depth);
 
 // The screen that stays, without allocating, for a signal handler: the model's
@@ -70,5 +111,12 @@ uint8_t NearestAnsi(Rgb c, int count);
 
 // The SGR sequence (ESC [ ... m) that sets these colours at a depth.
 std::string SgrFor(Rgb fg, Rgb bg, ColourDepth depth);
+// The bytes that set these colours on a terminal (the SGR above on an ANSI terminal with
+// all its attributes).
+std::string SgrFor(Rgb fg, Rgb bg, const Output& out);
+
+// Drops the padding of a terminfo string ($<5>, $<2*/>): no terminal emulator needs it, and
+// a terminal with XON/XOFF flow control does without.
+std::string WithoutPadding(const std::string& s);
 
 }  // namespace vt

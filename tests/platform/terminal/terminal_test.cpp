@@ -627,6 +627,67 @@ TEST(TerminalOutput, ColourOfEachDepth) {
   }
 }
 
+// The ways a frame reaches one terminal: centred, in another character set with the
+// terminal's line drawing, through a description's own strings, without some attributes.
+TEST(TerminalOutput, WhatEachTerminalGets) {
+  const lt::GlyphTable latin2 = lt::GlyphsFor("ISO-8859-2");
+  vt::Output centred;
+  centred.left = 10;
+  centred.top = 7;
+  vt::Output lineDrawing;
+  lineDrawing.glyphs = &latin2;
+  lineDrawing.alternate[0xDA] = 'l';
+  lineDrawing.alternate[0xC4] = 'q';
+  lineDrawing.enterAlternate = "\x1b(0";
+  lineDrawing.leaveAlternate = "\x1b(B";
+  vt::Output own;  // a description that is not ANSI: markers for its strings
+  own.ansi = own.ansiColours = false;
+  own.depth = vt::ColourDepth::kAnsi8;
+  own.move = [](int row, int column) { return "<" + std::to_string(row) + "," + std::to_string(column) + ">"; };
+  own.hideCursor = "<civis>";
+  own.reset = "<sgr0>";
+  own.bold = "<bold>";
+  own.colour = [](int index, bool background) { return std::string(background ? "<b" : "<f") + std::to_string(index) + ">"; };
+  vt::Output noDim;
+  noDim.depth = vt::ColourDepth::kMono;
+  noDim.hasDim = false;
+  struct Case {
+    const char* what;
+    const vt::Output* out;
+    std::string bytes;
+  } const kCases[] = {
+      {"centred", &centred, "\x1b[?2026h\x1b[?25l\x1b[12;20H\x1b[96;44m┌─\x1b[93;44mő\x1b[90;40mx\x1b[?2026l"},
+      {"line drawing", &lineDrawing,
+       "\x1b[?2026h\x1b[?25l\x1b[5;10H\x1b[96;44m\x1b(0lq\x1b(B\x1b[93;44m\xF5\x1b[90;40mx\x1b[?2026l"},
+      {"own strings", &own, "<civis><5,10><sgr0><bold><f6><b4>┌─<sgr0><bold><f3><b4>ő<sgr0><bold><f0><b0>x"},
+      {"no dim", &noDim, "\x1b[?2026h\x1b[?25l\x1b[5;10H\x1b[0;1m┌─ő\x1b[0mx\x1b[?2026l"},
+  };
+  plat::Machine m = TextMachine();
+  const vt::Frame before = vt::ComposeFrame(m, true);
+  Put(m, 10, 5, 0xDA, 0x1B);  // ┌─ light cyan on blue
+  Put(m, 11, 5, 0xC4, 0x1B);
+  Put(m, 12, 5, 0x93, 0x1E);  // ő yellow on blue
+  Put(m, 13, 5, 'x', 0x08);   // dark grey on black: dim in monochrome
+  const vt::Frame after = vt::ComposeFrame(m, true);
+  for (const Case& c : kCases) EXPECT_EQ(vt::RenderFrame(&before, after, *c.out), c.bytes) << c.what;
+}
+
+TEST(TerminalOutput, TheLastCellOfAWrappingTerminalIsLeftAlone) {
+  plat::Machine m = TextMachine();
+  const vt::Frame before = vt::ComposeFrame(m, true);
+  Put(m, 80, 25, 0xD9, 0x1B);
+  vt::Output out;
+  EXPECT_NE(vt::RenderFrame(&before, vt::ComposeFrame(m, true), out).find("\x1b[25;80H"), std::string::npos);
+  out.skipLastCell = true;
+  EXPECT_EQ(vt::RenderFrame(&before, vt::ComposeFrame(m, true), out), "");
+}
+
+TEST(TerminalOutput, PaddingIsDropped) {
+  EXPECT_EQ(vt::WithoutPadding("\x1b[%i%p1%d;%p2%dH$<5>"), "\x1b[%i%p1%d;%p2%dH");
+  EXPECT_EQ(vt::WithoutPadding("\x1b[H\x1b[J$<50/>x$<2*>"), "\x1b[H\x1b[Jx");
+  EXPECT_EQ(vt::WithoutPadding("$5 and $<"), "$5 and $<");
+}
+
 TEST(TerminalOutput, MonochromeHidesWhatIsInvisible) {
   plat::Machine m = TextMachine();
   const vt::Frame before = vt::ComposeFrame(m, true);
@@ -915,9 +976,19 @@ class TerminalInTmux : public ::testing::Test {
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
   }
+  // The 80 x 25 screen sits centred in the 100 x 30 window: its row `row` (whole, with the
+  // margin, where escapes are kept), and the report of a mouse event at its cell.
+  static constexpr int kLeft = 10, kTop = 2;
   std::string Row(int row, bool escapes = false) {
     const auto lines = Lines(Capture(escapes));
-    return row <= static_cast<int>(lines.size()) ? RightTrimmed(lines[row - 1]) : std::string();
+    if (row + kTop > static_cast<int>(lines.size())) return std::string();
+    const std::string& line = lines[row + kTop - 1];
+    if (escapes) return RightTrimmed(line);
+    return line.size() > kLeft ? RightTrimmed(line.substr(kLeft)) : std::string();
+  }
+  static std::string Mouse(int button, int column, int row, char final = 'M') {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column + kLeft) + ";" +
+           std::to_string(row + kTop) + final;
   }
   void Keys(const std::string& keys) { Tmux("send-keys -t probe " + keys); }
   void Literal(const std::string& bytes) { Tmux("send-keys -t probe -l " + Quote(bytes)); }
@@ -960,9 +1031,11 @@ TEST_F(TerminalInTmux, ShowsTheScreenInItsColours) {
   EXPECT_TRUE(WaitUntil([&] { return Row(5, true).find("\x1b[38;2;0;0;0mblink") != std::string::npos; }));
   EXPECT_TRUE(
       WaitUntil([&] { return Row(5, true).find("\x1b[38;2;255;255;255mblink") != std::string::npos; }));
-  // A write to DAC entry 7 darkens the light grey text.
+  // A write to DAC entry 7 darkens the light grey text (on black, after the margin's
+  // default colours).
   Keys("g");
-  EXPECT_TRUE(WaitUntil([&] { return Row(5, true).find("\x1b[38;2;81;81;81mgrey") != std::string::npos; }))
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Row(5, true).find("\x1b[38;2;81;81;81m\x1b[48;2;0;0;0mgrey") != std::string::npos; }))
       << Row(5, true);
 }
 
@@ -1029,16 +1102,17 @@ TEST_F(TerminalInTmux, KeysReachTheProgramAsPcKeys) {
 TEST_F(TerminalInTmux, MouseInDriverUnits) {
   StartProbe();
   EXPECT_EQ(Row(11), "mouse 320 96 0");
-  Literal("\x1b[<0;11;6M");
+  Literal(Mouse(0, 11, 6));
   EXPECT_TRUE(WaitForRow(11, "mouse 80 40 1")) << Row(11);
   EXPECT_NE(Row(6, true).find("\x1b[48;2;170;170;170m"), std::string::npos) << Row(6, true);
-  Literal("\x1b[<32;12;6M");
+  Literal(Mouse(32, 12, 6));
   EXPECT_TRUE(WaitForRow(11, "mouse 88 40 1")) << Row(11);
-  Literal("\x1b[<0;12;6m\x1b[<2;12;6M");
+  Literal(Mouse(0, 12, 6, 'm') + Mouse(2, 12, 6));
   EXPECT_TRUE(WaitForRow(11, "mouse 88 40 2")) << Row(11);
-  Literal("\x1b[<2;12;6m");
+  Literal(Mouse(2, 12, 6, 'm'));
   EXPECT_TRUE(WaitForRow(11, "mouse 88 40 0")) << Row(11);
-  // Beyond the 80 x 25 screen of a larger window: the driver's range holds it.
+  // In the margin of a larger window, beyond the 80 x 25 screen: the driver's range holds
+  // it at the screen's edge.
   Literal("\x1b[<35;95;29M");
   EXPECT_TRUE(WaitForRow(11, "mouse 639 199 0")) << Row(11);
 }
@@ -1046,18 +1120,18 @@ TEST_F(TerminalInTmux, MouseInDriverUnits) {
 TEST_F(TerminalInTmux, APressAndItsReleaseInOneReadAreBothSeen) {
   StartProbe();
   // One write, so one read: the press reaches the program before its release.
-  Literal("\x1b[<0;11;6M\x1b[<0;11;6m");
+  Literal(Mouse(0, 11, 6) + Mouse(0, 11, 6, 'm'));
   EXPECT_TRUE(WaitForRow(15, "presses 1")) << Capture();
   EXPECT_TRUE(WaitForRow(11, "mouse 80 40 0")) << Row(11);
   // Two taps and a key behind them, in one read: all of it, in order.
-  Literal("\x1b[<0;12;6M\x1b[<0;12;6m\x1b[<0;13;6M\x1b[<0;13;6mx");
+  Literal(Mouse(0, 12, 6) + Mouse(0, 12, 6, 'm') + Mouse(0, 13, 6) + Mouse(0, 13, 6, 'm') + "x");
   EXPECT_TRUE(WaitForRow(15, "presses 3")) << Capture();
   EXPECT_TRUE(WaitForRow(10, "key 78 00")) << Row(10);
   EXPECT_TRUE(WaitForRow(11, "mouse 96 40 0")) << Row(11);
   // A program that waits in ReadKey reads no buttons: a tap before the key holds nothing up.
   Keys("k");
   ASSERT_TRUE(WaitForRow(18, "waiting")) << Capture();
-  Literal("\x1b[<0;14;6M\x1b[<0;14;6mz");
+  Literal(Mouse(0, 14, 6) + Mouse(0, 14, 6, 'm') + "z");
   EXPECT_TRUE(WaitForRow(10, "key 7A 00")) << Capture();
 }
 
