@@ -16,6 +16,7 @@
 #include "platform/dos_names.h"
 #include "platform/hosts/headless/headless.h"
 #include "platform/hosts/host.h"
+#include "platform/locale_text.h"
 #include "platform/posix/write_all.h"
 #include "platform/process/command_line.h"
 #include "platform/process/data_folder.h"
@@ -66,7 +67,7 @@ void FindDataFolder(const std::string& programName, const char* const* dataFiles
   if (const auto found = FirstFolderHolding(folders, Data.files)) {
     if (*found != ".") Data.folder = *found;
   } else {
-    Data.notFound = NotFoundLine(programName, Data.files, folders, LocaleIsUtf8());
+    Data.notFound = NotFoundLine(programName, Data.files, folders, lt::UserCharset().utf8);
   }
 }
 

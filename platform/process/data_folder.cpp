@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -135,25 +134,6 @@ std::string PrintableText(std::string_view bytes, bool utf8) {
     ++i;
   }
   return out;
-}
-
-bool LocaleIsUtf8() {
-  std::string locale;
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') {
-      locale = value;
-      break;
-    }
-  }
-  // language_TERRITORY.charset@modifier: the character set is between the dot and the at.
-  const size_t dot = locale.find('.');
-  if (dot == std::string::npos) return false;
-  std::string charset;
-  for (size_t i = dot + 1; i < locale.size() && locale[i] != '@'; ++i) {
-    if (locale[i] != '-') charset += static_cast<char>(std::tolower(static_cast<unsigned char>(locale[i])));
-  }
-  return charset == "utf8";
 }
 
 std::string NotFoundLine(const std::string& program, const std::vector<std::string>& names,

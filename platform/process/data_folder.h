@@ -40,10 +40,6 @@ std::optional<std::string> FirstFolderHolding(const std::vector<std::string>& fo
 // (from U+00A0 on). No control character or escape sequence gets through.
 std::string PrintableText(std::string_view bytes, bool utf8);
 
-// Whether the locale's character set (from LC_ALL, LC_CTYPE or LANG, the first that is set
-// and not empty) is UTF-8.
-bool LocaleIsUtf8();
-
 // The one line for standard error when no folder holds all of names, e.g.
 // "reader: no folder holds all of a.dat, b.dat; searched: ., /opt/share/name".
 std::string NotFoundLine(const std::string& program, const std::vector<std::string>& names,

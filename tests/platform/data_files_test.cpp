@@ -282,36 +282,6 @@ TEST(DataFolders, PrintableTextLetsNoControlThrough) {
   }
 }
 
-TEST(DataFolders, TheLocaleSaysWhetherUtf8GetsThrough) {
-  const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  std::optional<std::string> saved[3];
-  for (int i = 0; i < 3; ++i)
-    if (const char* v = std::getenv(names[i])) saved[i] = v;
-  const struct {
-    const char* lcAll;
-    const char* lcCtype;
-    const char* lang;
-    bool utf8;
-  } cases[] = {
-      {nullptr, nullptr, "en_US.UTF-8", true},
-      {nullptr, nullptr, "C.utf8", true},
-      {nullptr, nullptr, "de_DE.UTF-8@euro", true},
-      {"", "", "hu_HU.UTF-8", true},
-      {"C", nullptr, "en_US.UTF-8", false},
-      {nullptr, "hu_HU.ISO-8859-2", "en_US.UTF-8", false},
-      {nullptr, "hu_HU.utf8", "C", true},
-      {nullptr, nullptr, "POSIX", false},
-      {nullptr, nullptr, nullptr, false},
-  };
-  for (const auto& c : cases) {
-    const char* values[] = {c.lcAll, c.lcCtype, c.lang};
-    for (int i = 0; i < 3; ++i) values[i] ? ::setenv(names[i], values[i], 1) : ::unsetenv(names[i]);
-    EXPECT_EQ(plat::LocaleIsUtf8(), c.utf8) << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-")
-                                           << " " << (c.lang ? c.lang : "-");
-  }
-  for (int i = 0; i < 3; ++i) saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
-}
-
 TEST(DataFolders, TheLineNamesTheFilesAndEveryFolderInOrder) {
   EXPECT_EQ(plat::NotFoundLine("txtread", {"qv#10.txt"}, {".", "/opt/share/zorbikan10"}, true),
             "txtread: no folder holds qv#10.txt; searched: ., /opt/share/zorbikan10");
