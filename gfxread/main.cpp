@@ -7,14 +7,18 @@
 #include "reader_config.h"
 #include "services/startup.h"
 #include "usage.h"
-#if QV_WITH_SDL
+#if QV_WITH_WEB
+#include "platform/hosts/web/host_web.h"
+#elif QV_WITH_SDL
 #include "platform/hosts/sdl/host_sdl.h"
 #endif
 
 int main(int argc, char** argv) {
   // The window is the reader's screen; a build without SDL2 has none, and the first
   // mode set then ends the run (exit code 69).
-#if QV_WITH_SDL
+#if QV_WITH_WEB
+  plat::Host* (*const realHost)() = plat::MakeWebHost;
+#elif QV_WITH_SDL
   plat::Host* (*const realHost)() = plat::MakeSdlHost;
 #else
   plat::Host* (*const realHost)() = nullptr;
