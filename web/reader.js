@@ -10,7 +10,7 @@
   const box = $('box'), canvas = $('screen'), ctx = canvas.getContext('2d', {alpha: false});
 
   // Settings in the address: MONO (txtread.html?MONO) for monochrome; clock=HH:MM:SS fixes
-  // the time of day (and holds the blink phases shown) for the tests.
+  // the time of day for the tests (and holds the blink phases as the headless shots show them).
   const words = location.search.slice(1).split('&').map((w) => decodeURIComponent(w));
   const mono = words.some((w) => w.toUpperCase() === 'MONO');
   let fixedClock = -1;
@@ -213,6 +213,8 @@
     },
   };
   $('again').addEventListener('click', () => location.reload());
+  // The program's exit unwinds its stack with an exception of Emscripten's own.
+  window.addEventListener('error', (e) => { if (e.error && e.error.name === 'ExitStatus') e.preventDefault(); });
 
   // ---- loading
   async function fetchBytes(url, progress) {

@@ -83,9 +83,11 @@ class WebHost final : public Host {
   void Capture(const Machine& m, int64_t nowUs, bool withPhases, std::vector<uint8_t>* out) const;
   bool ScreenMoved(const Machine& m);
   int64_t NextDueUs(const Machine& m, int64_t nowUs) const;
-  // The blink phases: the monotonic clock's, or held shown under the page's fixed clock.
+  // The blink phases: the monotonic clock's; under the page's fixed clock (the tests') they
+  // stand still as the headless host's shots show the screen: blinking characters shown,
+  // the cursor not.
   bool BlinkOn(int64_t nowUs) const { return fixedClock_ >= 0 || pacing::BlinkOn(nowUs / 1000); }
-  bool CursorOn(int64_t nowUs) const { return fixedClock_ >= 0 || pacing::CursorOn(nowUs / 1000); }
+  bool CursorOn(int64_t nowUs) const { return fixedClock_ < 0 && pacing::CursorOn(nowUs / 1000); }
 
   bool open_ = false;
   bool clockAsked_ = false;
