@@ -29,8 +29,9 @@
   }
 
   // What the tests read: input given, the input the reader had taken when it last waited
-  // with nothing to do, downloads offered, and the end.
-  const status = {inputs: 0, idleInputs: -1, idles: 0, presents: 0, downloads: [], ended: false, failed: '', exitCode: null};
+  // with nothing to do (and when it first did, from the start of the page's load),
+  // downloads offered, and the end.
+  const status = {inputs: 0, idleInputs: -1, idles: 0, presents: 0, firstIdleMs: null, downloads: [], ended: false, failed: '', exitCode: null};
   window.qvStatus = status;
 
   // ---- the screen: a box of 4:3 at a whole-number scale, the canvas in it at the screen's size
@@ -198,6 +199,7 @@
     },
     idle() {
       if (!queue.length) status.idleInputs = status.inputs;
+      if (status.firstIdleMs === null) status.firstIdleMs = performance.now();
       status.idles++;
       scanFiles(true);
     },
