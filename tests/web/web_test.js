@@ -98,13 +98,13 @@ function headlessEnv(more) {
   delete env.SHELL;
   return env;
 }
-function runHeadless(program, name, lines) {
+function runHeadless(program, name, lines, args = []) {
   const dir = path.join(work, 'headless-' + program + '-' + name);
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
   for (const f of ['qv#10.txt', 'qv#10.pic']) fs.copyFileSync(path.join(site, f), path.join(dir, f));
   fs.writeFileSync(path.join(dir, 'script.txt'), lines.join('\n') + '\n');
-  const r = spawnSync(path.join(nativeBin, program), [], {
+  const r = spawnSync(path.join(nativeBin, program), args, {
     cwd: dir,
     env: headlessEnv({QV_SHOTS: dir}),
     encoding: 'latin1',
@@ -120,7 +120,7 @@ const pageKeys = {Enter: 'Enter', Esc: 'Escape', Up: 'ArrowUp', Down: 'ArrowDown
 // blinks with every second of the headless host's virtual clock, while the page's fixed
 // clock shows it in the colour of its first second (11): a wait of one second more before
 // a shot whose separator differs makes the two agree.
-function headlessShots(program, steps) {
+function headlessShots(program, steps, args) {
   const waits = steps.map(() => 0);
   for (let round = 0; round <= steps.length; ++round) {
     const lines = [];
@@ -131,13 +131,14 @@ function headlessShots(program, steps) {
       lines.push('wait ' + (100 + waits[i]));
       lines.push('shot ' + s.name);
     });
-    const run = runHeadless(program, 'shots', lines);
+    const run = runHeadless(program, 'shots' + args.join(''), lines, args);
     if (program !== 'txtread') return run.dir;
     const late = steps.findIndex((s, i) => {
       if (waits[i]) return false;
       const text = fs.readFileSync(path.join(run.dir, s.name + '.txt'), 'utf8').split('\n')[22];
       const attr = fs.readFileSync(path.join(run.dir, s.name + '.attr'), 'latin1').split('\n')[22];
-      return [...text][67] === '\u2580' && attr.substr(67 * 2 + 1, 1) !== 'B';
+      // The clock's digits are drawn in the separator's first colour.
+      return [...text][67] === '\u2580' && attr.substr(67 * 2, 2) !== attr.substr(60 * 2, 2);
     });
     if (late < 0) return run.dir;
     waits[late] = 1000;
@@ -236,9 +237,10 @@ async function give(p, line) {
   }
 }
 
-async function compareSteps(browser, program, steps) {
-  const dir = headlessShots(program, steps);
-  const p = await openPage(browser, program + '.html?clock=' + kClock, path.join(work, 'dl-' + program));
+async function compareSteps(browser, program, steps, args = []) {
+  const dir = headlessShots(program, steps, args);
+  const p = await openPage(browser, program + '.html?' + args.concat(['clock=' + kClock]).join('&'),
+                           path.join(work, 'dl-' + program));
   for (const s of steps) {
     for (const line of s.input) {
       await give(p, line);
@@ -247,7 +249,7 @@ async function compareSteps(browser, program, steps) {
     await settled(p);
     const got = await canvasRgb(p), diff = samePixels(got, expectedPng(program, dir, s.name));
     if (diff) writePng(path.join(dir, s.name + '.canvas.png'), got);
-    check(!diff, program + ': ' + s.name + ' as the headless shot', diff + (diff ? ' (' + dir + ')' : ''));
+    check(!diff, [program, ...args].join(' ') + ': ' + s.name + ' as the headless shot', diff + (diff ? ' (' + dir + ')' : ''));
   }
   return p;
 }
@@ -343,6 +345,23 @@ print(a.size)`, path.join(dl, pcxName), path.join(run.dir, pcxName)], {encoding:
   }
   await p.close();
 
+  // gfxread: an article with a picture saves as several files, offered in turn.
+  const g = await openPage(browser, 'gfxread.html?clock=' + kClock, dl);
+  const gKeys = ['Enter', 'Enter', 'Enter', 'F2', 'Enter'];
+  await settled(g);
+  for (const k of gKeys) { await g.keyboard.press(k); await settled(g); }
+  const gSaved = runHeadless('gfxread', 'save', gKeys.map((k) => 'key ' + k).concat(['wait 100', 'shot done']));
+  const gNames = fs.readdirSync(gSaved.dir).filter((f) => /^qv10cikk\.|\.pcx$/.test(f));
+  check(gNames.length > 1, 'gfxread: the headless save of an article with a picture writes several files', gNames.join(' '));
+  for (const n of gNames) {
+    const got = await downloaded(dl, n);
+    check(got && got.equals(fs.readFileSync(path.join(gSaved.dir, n))), 'gfxread: the save downloads ' + n + ' as written',
+          got ? got.length + ' bytes' : 'no download');
+  }
+  const noteText = await g.evaluate(() => document.getElementById('note').textContent);
+  check(/several files/.test(noteText), 'gfxread: the page says why it downloads several files', noteText);
+  await g.close();
+
   // txtread: F2 turns the save button on, Enter on an article saves it.
   const q = await openPage(browser, 'txtread.html?clock=' + kClock, dl);
   const keys = ['Enter', 'Enter', 'Enter', 'Enter', 'F2', 'Enter'];
@@ -384,6 +403,32 @@ async function shellAndQuit(browser) {
   await p.close();
 }
 
+async function gfxShellAndQuit(browser) {
+  const p = await openPage(browser, 'gfxread.html?clock=' + kClock, path.join(work, 'dl-gshell'));
+  await settled(p);
+  for (const k of ['Enter', 'Enter', 'F10']) { await p.keyboard.press(k); await settled(p); }
+  const shell = runHeadless('gfxread', 'shell', ['key Enter', 'key Enter', 'key F10', 'wait 100', 'shot shell']);
+  const diff = samePixels(await canvasRgb(p), expectedPng('txtread', shell.dir, 'shell'));
+  check(!diff && fs.readFileSync(path.join(shell.dir, 'shell.txt'), 'utf8').includes('Obi van, Kenobi!'),
+        'gfxread: F10 in the browser shows the two messages on the text screen', diff);
+  await p.keyboard.press('x');
+  await settled(p);
+  // The page is given each key once the reader waits again: so is the headless reader.
+  const menu = runHeadless('gfxread', 'back', ['key Enter', 'wait 100', 'key Enter', 'wait 100', 'key F10', 'wait 100',
+                                               'key x', 'wait 100', 'shot menu']);
+  const backCanvas = await canvasRgb(p), back = samePixels(backCanvas, expectedPng('gfxread', menu.dir, 'menu'));
+  if (back) writePng(path.join(menu.dir, 'menu.canvas.png'), backCanvas);
+  check(!back, 'gfxread: a key after F10 goes back to the main menu', back);
+  await p.keyboard.press('Escape');
+  await p.waitForFunction(() => qvStatus.ended || qvStatus.failed, {timeout: 30000});
+  const staying = await p.evaluate(() => document.getElementById('staying').textContent);
+  const quit = runHeadless('gfxread', 'quit', ['key Enter', 'key Enter', 'key Esc']);
+  const stdout = spawnSync(path.join(nativeBin, 'gfxread'), [], {cwd: quit.dir, encoding: 'utf8', env: headlessEnv({})}).stdout;
+  check(staying.trim().length > 0 && staying.trim() === stdout.trim(), 'gfxread: quitting leaves the farewell text on the page',
+        JSON.stringify(staying.slice(0, 80)));
+  await p.close();
+}
+
 async function failingFile(browser) {
   const p = await openPage(browser, 'gfxread.html', path.join(work, 'dl-fail'), (r) => {
     if (r.url().endsWith('qv%2310.pic')) r.respond({status: 404, body: 'missing'});
@@ -405,9 +450,11 @@ async function failingFile(browser) {
   try {
     await (await compareSteps(browser, 'gfxread', gfxSteps)).close();
     await (await compareSteps(browser, 'txtread', txtSteps)).close();
+    await (await compareSteps(browser, 'txtread', txtSteps.slice(0, 5), ['MONO'])).close();
     await screensaver(browser);
     await saves(browser);
     await shellAndQuit(browser);
+    await gfxShellAndQuit(browser);
     await failingFile(browser);
   } catch (err) {
     check(false, 'the browser run', err.stack);
