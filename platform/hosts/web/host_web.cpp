@@ -103,6 +103,7 @@ class WebHost final : public Host {
   int lastPx_ = -1, lastPy_ = -1;  // the pointer's last point in the screen box
   int idleRun_ = 0;
   int64_t idleSinceUs_ = 0;
+  int64_t lastQueryUs_ = 0;
   int64_t lastInputCheckUs_ = 0;
 };
 
@@ -311,6 +312,10 @@ void WebHost::Query(Machine& m, QueryKind kind) {
     idleRun_ = 0;
     return;
   }
+  // A run is of queries in a row: work between two of them (a file read, unpacking, drawing)
+  // means the program is busy, and the run starts again.
+  if (now - lastQueryUs_ >= pacing::kIdleRunUs) idleRun_ = 0;
+  lastQueryUs_ = now;
   if (idleRun_++ == 0) idleSinceUs_ = now;
   if (idleRun_ < pacing::kIdleQueries && now - idleSinceUs_ < pacing::kIdleRunUs) return;
   idleRun_ = 0;
@@ -329,6 +334,7 @@ void WebHost::Query(Machine& m, QueryKind kind) {
 
 void WebHost::Busy(Machine& m) {
   if (!open_) return;
+  idleRun_ = 0;  // long work: the program does not wait
   const int64_t now = MonotonicMicros();
   if (!pacing::BusyLookDue(now, lastPresentUs_, &lastBusyLookUs_, kFrameUs)) return;
   Capture(m, now, true, &scratch_);
