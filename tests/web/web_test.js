@@ -251,6 +251,15 @@ async function compareSteps(browser, program, steps, args = []) {
     if (diff) writePng(path.join(dir, s.name + '.canvas.png'), got);
     check(!diff, [program, ...args].join(' ') + ': ' + s.name + ' as the headless shot', diff + (diff ? ' (' + dir + ')' : ''));
   }
+  // F12: the screen as it is, unscaled, as a PNG download.
+  if (!args.length) {
+    const dl = path.join(work, 'dl-' + program);
+    fs.rmSync(path.join(dl, program + '-001.png'), {force: true});
+    await p.keyboard.press('F12');
+    const png = await downloaded(dl, program + '-001.png');
+    const diff = png ? samePixels(readPng(path.join(dl, program + '-001.png')), await canvasRgb(p)) : 'no download';
+    check(!diff, program + ': F12 downloads the unscaled screen as ' + program + '-001.png', diff);
+  }
   return p;
 }
 
@@ -342,6 +351,11 @@ assert a.size == b.size, (a.size, b.size)
 assert list(a.convert('RGB').getdata()) == list(b.convert('RGB').getdata())
 print(a.size)`, path.join(dl, pcxName), path.join(run.dir, pcxName)], {encoding: 'utf8'});
     check(check2.status === 0, 'gfxread: the downloaded PCX opens in Pillow with the picture\'s pixels', check2.stderr.trim());
+    // The companion tool writes the same export from the issue's files.
+    const own = path.join(run.dir, 'qvtool.pcx');
+    spawnSync(path.join(nativeBin, 'qvtool'), ['-C', run.dir, 'picture', String(+pcxName.slice(5, 8)), own]);
+    check(fs.existsSync(own) && pcx.equals(fs.readFileSync(own)), 'gfxread: the downloaded PCX is qvtool\'s export of picture ' +
+          +pcxName.slice(5, 8), fs.existsSync(own) ? 'bytes differ' : 'qvtool wrote nothing');
   }
   await p.close();
 
