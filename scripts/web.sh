@@ -7,7 +7,8 @@
 #   BUILD_DIR/wasm    the Emscripten build of gfxread and txtread
 #   BUILD_DIR/site    what is served: index.html, gfxread.html, txtread.html, reader.js,
 #                     reader.css, gfxread.js/.wasm, txtread.js/.wasm, qv#10.txt, qv#10.pic
-# QV_WEB_JOBS sets the build's parallel jobs (default: the cores, at most 8).
+# QV_WEB_JOBS sets the build's parallel jobs (default: the cores, at most 8); QV_WEB_ISSUE names
+# a folder that already holds the sample issue (a native build's issue10/): then no native build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
@@ -29,7 +30,10 @@ jobs="${QV_WEB_JOBS:-$(nproc)}"
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 # The packages, then the sample issue from the native tools (only what it needs).
-if ! command -v emcc >/dev/null || ! dpkg-query -W -f='${Status}' node-acorn 2>/dev/null | grep -q "ok installed"; then
+issue="${QV_WEB_ISSUE:-$build/native/issue10}"
+if [ -n "${QV_WEB_ISSUE:-}" ]; then
+  command -v emcc >/dev/null || { echo "web: no emcc (scripts/setup.sh --web installs it)" >&2; exit 1; }
+elif ! command -v emcc >/dev/null || ! dpkg-query -W -f='${Status}' node-acorn 2>/dev/null | grep -q "ok installed"; then
   scripts/setup.sh --web --target issue10 "$build/native" -DBUILD_TESTING=OFF -DQV_WITH_SDL=OFF -DQV_WITH_TERMINAL=OFF
 else
   cmake -S . -B "$build/native" -DBUILD_TESTING=OFF -DQV_WITH_SDL=OFF -DQV_WITH_TERMINAL=OFF >/dev/null
@@ -46,7 +50,7 @@ site="$build/site"
 mkdir -p "$site"
 cp "$repo"/web/*.html "$repo"/web/reader.js "$repo"/web/reader.css "$site/"
 for p in gfxread txtread; do cp "$build/wasm/bin/$p.js" "$build/wasm/bin/$p.wasm" "$site/"; done
-cp "$build/native/issue10/qv#10.txt" "$build/native/issue10/qv#10.pic" "$site/"
+cp "$issue/qv#10.txt" "$issue/qv#10.pic" "$site/"
 echo "web: the site is in $site"
 
 if [ "$serve" = 1 ]; then
