@@ -499,6 +499,9 @@ def main():
         scale()
         peaks = headless()
         real_hosts(peaks)
+        # The web edition, beside the native hosts' figures of the same run.
+        import web
+        web.measure(row, yes, notes, BUILD, SOURCE, QUICK, IDLE_SECONDS, LATENCY_KEYS, FRAME_MS)
     finally:
         shutil.rmtree(WORK, ignore_errors=True)
     elapsed = time.monotonic() - started

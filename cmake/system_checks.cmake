@@ -15,3 +15,10 @@ check_cxx_symbol_exists(renameat2 "stdio.h;fcntl.h" QV_HAVE_RENAMEAT2)
 if(QV_HAVE_RENAMEAT2)
   add_compile_definitions(QV_HAVE_RENAMEAT2=1)
 endif()
+
+# getrandom (Linux): the seed of the temporary names of saves; else the clock and the pid.
+# Emscripten declares it without having it.
+check_cxx_symbol_exists(getrandom "sys/random.h" QV_HAVE_GETRANDOM)
+if(QV_HAVE_GETRANDOM)
+  add_compile_definitions(QV_HAVE_GETRANDOM=1)
+endif()

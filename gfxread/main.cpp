@@ -7,7 +7,9 @@
 #include "reader_config.h"
 #include "services/startup.h"
 #include "usage.h"
-#if QV_WITH_SDL
+#if QV_WITH_WEB
+#include "platform/hosts/web/host_web.h"
+#elif QV_WITH_SDL
 #include "platform/hosts/sdl/host_sdl.h"
 #include "window_icon.h"
 #endif
@@ -19,7 +21,9 @@ constexpr const char* kDataFiles[] = {"qv#10.txt", "qv#10.pic", nullptr};
 int main(int argc, char** argv) {
   // The window is the reader's screen; a build without SDL2 has none, and the first
   // mode set then ends the run (exit code 69).
-#if QV_WITH_SDL
+#if QV_WITH_WEB
+  plat::Host* (*const realHost)() = plat::MakeWebHost;
+#elif QV_WITH_SDL
   // Its icon is the issue's own art.
   plat::Host* (*const realHost)() = [] {
     return plat::MakeSdlHost({kWindowIconSize, kWindowIconSize, kWindowIconRgba});

@@ -2,7 +2,9 @@
 #include "platform/save_file.h"
 
 #include <fcntl.h>
+#if defined(QV_HAVE_GETRANDOM)
 #include <sys/random.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +23,10 @@ namespace {
 SaveDraw Draws = nullptr;
 
 uint64_t SystemDraw() {
+#if defined(QV_HAVE_GETRANDOM)
   uint64_t value = 0;
   if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+#endif
   // Without the random source the names still differ from process to process and call to call.
   static uint64_t calls = 0;
   ++calls;

@@ -6,7 +6,9 @@
 #include "reader_config.h"
 #include "services/startup.h"
 #include "usage.h"
-#if QV_WITH_TERMINAL
+#if QV_WITH_WEB
+#include "platform/hosts/web/host_web.h"
+#elif QV_WITH_TERMINAL
 #include "platform/hosts/terminal/host_terminal.h"
 #endif
 
@@ -17,7 +19,9 @@ constexpr const char* kDataFiles[] = {"qv#10.txt", nullptr};
 int main(int argc, char** argv) {
   // The user's terminal is the reader's screen; a build without the terminal host has
   // none, and the first mode set then ends the run (exit code 69).
-#if QV_WITH_TERMINAL
+#if QV_WITH_WEB
+  plat::Host* (*const realHost)() = plat::MakeWebHost;
+#elif QV_WITH_TERMINAL
   plat::Host* (*const realHost)() = plat::MakeTerminalHost;
 #else
   plat::Host* (*const realHost)() = nullptr;
