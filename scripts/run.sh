@@ -5,14 +5,20 @@
 # the reader; the reader's exit code is the script's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh --readers --target gfxread --target txtread --target issue10 build-run -DBUILD_TESTING=OFF
-cd build-run/issue10
+# Only the reader that starts is built (and txtread later, if gfxread cannot open a window),
+# in Release: reading needs no debug information.
+build() {
+  scripts/setup.sh --readers --target issue10 "$@" build-run -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release
+}
 
 display="${DISPLAY:-${WAYLAND_DISPLAY:-}}"
-if [ -n "$display" ] && [ -x ../bin/gfxread ]; then
+if [ -n "$display" ]; then
+  build --target gfxread
+fi
+if [ -n "$display" ] && [ -x build-run/bin/gfxread ]; then
   echo "run: starting gfxread (display $display)" >&2
   status=0
-  ../bin/gfxread "$@" || status=$?
+  (cd build-run/issue10 && ../bin/gfxread "$@") || status=$?
   # 69 is gfxread's code for a host that cannot start: no window on that display (a stale
   # DISPLAY over ssh, for example). It comes before the reader's first screen, so no
   # session has run; any other code ends the script.
@@ -21,4 +27,6 @@ if [ -n "$display" ] && [ -x ../bin/gfxread ]; then
 else
   echo "run: starting txtread (no display found)" >&2
 fi
+build --target txtread
+cd build-run/issue10
 exec ../bin/txtread "$@"
