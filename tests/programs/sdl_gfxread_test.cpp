@@ -58,13 +58,27 @@ class GfxreadInXvfb : public ::testing::Test {
     for (const char* tool : {"Xvfb", "xdotool", "import"}) {
       if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    display_ = ":" + std::to_string(140 + ::getpid() % 50);
+    // The server picks a free display and names it on a pipe, so that runs side by side
+    // (another suite on the same machine) never share one.
+    int number[2];
+    ASSERT_EQ(::pipe(number), 0);
     xvfb_ = ::fork();
     if (xvfb_ == 0) {
-      ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      ::close(number[0]);
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0) ::dup2(null, 2);
+      const std::string fd = std::to_string(number[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    ::close(number[1]);
+    std::string digits;
+    char c;
+    while (digits.find('\n') == std::string::npos && ::read(number[0], &c, 1) == 1) digits += c;
+    ::close(number[0]);
+    ASSERT_NE(digits.find('\n'), std::string::npos) << "Xvfb named no display";
+    display_ = ":" + digits.substr(0, digits.find('\n'));
     for (int i = 0; i < 100 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(Ready()) << "Xvfb did not start on " << display_;
   }
