@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tools/builder/texts/notation.h"
+#include "tools/builder/texts/templates.h"
 
 namespace qvbuild {
 namespace {
@@ -28,41 +29,12 @@ const std::string kY(1, static_cast<char>(kColourYellow));
 const std::string kC(1, static_cast<char>(kColourCyan));
 const std::string kG(1, static_cast<char>(kColourGreen));
 
-// splitmix64: a small generator whose sequence depends only on its seed.
-struct Random {
-  uint64_t state;
-  explicit Random(uint64_t seed) : state(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-};
-
 std::string At(const std::string& where, int line) { return where + ":" + std::to_string(line) + ": "; }
 
 std::string Spaces(int n) { return std::string(static_cast<size_t>(std::max(0, n)), ' '); }
 std::string Run(char c, int n) { return std::string(static_cast<size_t>(std::max(0, n)), c); }
 
-// Upper case of a code-page letter, the Hungarian ones included.
-char Upper(char ch) {
-  const uint8_t b = static_cast<uint8_t>(ch);
-  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
-  switch (b) {
-    case 0xA0: return '\x8F';  // á
-    case 0x82: return '\x90';  // é
-    case 0xA1: return '\x8D';  // í
-    case 0xA2: return '\x95';  // ó
-    case 0x94: return '\x99';  // ö
-    case 0x93: return '\xA7';  // ő
-    case 0xA3: return '\x97';  // ú
-    case 0x81: return '\x9A';  // ü
-    case 0x96: return '\x98';  // ű
-    default: return ch;
-  }
-}
+char Upper(char ch) { return UpperLetter(ch); }
 
 std::string UpperText(std::string_view s) {
   std::string out;
@@ -618,11 +590,24 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
   pool->general.where = where;
   std::map<std::string, std::vector<StyleLine>> styleLines;  // "" for the general style
   std::vector<std::string> keys;                            // themes in the order they appear
-  enum class Part { kNone, kStyle, kAuthors, kHeads, kNames, kOpen, kBody, kClose, kBlocks } part = Part::kNone;
+  enum class Part { kNone, kStyle, kAuthors, kHeads, kNames, kOpen, kBody, kClose, kBlocks, kSentences, kParts } part = Part::kNone;
+
   ArticlePool* target = &pool->general;
   std::string key, paragraph;
   std::vector<std::string> block;
   std::vector<std::string>* paragraphs = nullptr;
+  std::vector<std::vector<std::string>>* nameParts = nullptr;
+  // A template being read: it may go on over lines that start with two spaces.
+  std::string pending;
+  int pendingLine = 0;
+  auto endTemplate = [&]() {
+    if (pending.empty()) return true;
+    SentenceTemplate t;
+    if (!ParseTemplate(pending, where + ":" + std::to_string(pendingLine), &t, error)) return false;
+    target->sentences.push_back(std::move(t));
+    pending.clear();
+    return true;
+  };
   auto endParagraph = [&] {
     if (paragraphs && !paragraph.empty()) paragraphs->push_back(paragraph);
     paragraph.clear();
@@ -644,6 +629,7 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
     if (raw.substr(0, 2) == "%%") continue;
     if (raw.size() > 2 && raw.front() == '[' && raw.back() == ']') {
       endParagraph();
+      if (!endTemplate()) return false;
       if (part == Part::kBlocks) endBlock();
       // "[body]" is the section's own part; "[body Pascal]" a theme's, for articles whose
       // title starts with "Pascal".
@@ -676,7 +662,12 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
       else if (name == "body") { part = Part::kBody; paragraphs = &target->body; }
       else if (name == "close") { part = Part::kClose; paragraphs = &target->close; }
       else if (name == "blocks") part = Part::kBlocks;
-      else {
+      else if (name == "sentences") part = Part::kSentences;
+      else if (name == "placeparts" || name == "itemparts" || name == "foeparts" || name == "heroparts") {
+        part = Part::kParts;
+        nameParts = name == "placeparts" ? &target->parts.place : name == "itemparts" ? &target->parts.item
+                  : name == "foeparts" ? &target->parts.foe : &target->parts.hero;
+      } else {
         *error = At(where, number) + "unknown part [" + name + "]";
         return false;
       }
@@ -690,6 +681,28 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
       if (!TrimSpaces(std::string(raw)).empty()) {
         *error = At(where, number) + "text before the first [part]";
         return false;
+      }
+      continue;
+    }
+    if (part == Part::kSentences || part == Part::kParts) {
+      const bool goesOn = raw.substr(0, 2) == "  ";
+      TextLine line;
+      if (!ParseNotationLine(raw, where, number, part == Part::kParts ? TextKind::kPlain : TextKind::kRunning, &line, error))
+        return false;
+      const std::string text = TrimSpaces(line.bytes);
+      if (part == Part::kParts) {
+        std::vector<std::string> pieces = Words(text);
+        if (!pieces.empty()) nameParts->push_back(std::move(pieces));
+        continue;
+      }
+      if (text.empty()) {
+        if (!endTemplate()) return false;
+      } else if (goesOn && !pending.empty()) {
+        pending += ' ' + text;
+      } else {
+        if (!endTemplate()) return false;
+        pending = text;
+        pendingLine = number;
       }
       continue;
     }
@@ -721,6 +734,7 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
   }
   endParagraph();
   if (part == Part::kBlocks) endBlock();
+  if (!endTemplate()) return false;
 
   for (const StyleLine& line : styleLines[""])
     if (!ApplyStyleLine(line, where, &pool->general.style, error)) return false;
@@ -737,10 +751,15 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
     if (theme.body.empty() || theme.style.mix) theme.body.insert(theme.body.end(), general.body.begin(), general.body.end());
     if (theme.close.empty()) theme.close = general.close;
     if (theme.blocks.empty()) theme.blocks = general.blocks;
+    if (theme.sentences.empty() || theme.style.mix)
+      theme.sentences.insert(theme.sentences.end(), general.sentences.begin(), general.sentences.end());
+    for (auto [mine, section] : {std::pair{&theme.parts.place, &general.parts.place}, std::pair{&theme.parts.item, &general.parts.item},
+                                 std::pair{&theme.parts.foe, &general.parts.foe}, std::pair{&theme.parts.hero, &general.parts.hero}})
+      if (mine->empty()) *mine = *section;
   }
   for (const ArticlePool* p : pool->All()) {
-    if (p->body.empty() || p->open.empty() || p->close.empty()) {
-      *error = p->where + ": a pool needs [open], [body] and [close] paragraphs";
+    if (p->sentences.empty() && (p->body.empty() || p->open.empty() || p->close.empty())) {
+      *error = p->where + ": a pool needs [sentences], or [open], [body] and [close] paragraphs";
       return false;
     }
     if (p->authors.empty()) {
@@ -749,6 +768,18 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
     }
   }
   return true;
+}
+
+SlotFillers FillersFor(const ArticlePool& pool, int article, const std::string& title) {
+  SlotFillers f;
+  f.title = f.game = TrimSpaces(title);
+  f.names = pool.names;
+  const uint64_t seed = 0xC0FFEE00ull ^ (static_cast<uint64_t>(article) << 24);
+  f.places = MakeNames(pool.parts.place, 8, seed ^ 1);
+  f.items = MakeNames(pool.parts.item, 6, seed ^ 2);
+  f.foes = MakeNames(pool.parts.foe, 5, seed ^ 3);
+  f.heroes = MakeNames(pool.parts.hero, 2, seed ^ 4);
+  return f;
 }
 
 bool SectionPool::Has(std::string_view key) const {
@@ -996,7 +1027,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     ++usage->body[static_cast<size_t>(p)];
     ++sinceHead;
   }
-  if (fit) fit->reused = reuse;
+  (void)reuse;
   if (!pictures.empty()) {
     *error = name + ": no room for picture " + std::to_string(pictures.front()) +
              " on a page where it fits; give the article more text";

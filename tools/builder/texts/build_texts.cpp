@@ -230,7 +230,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
   auto keep = [&](int n, std::string text, std::vector<uint8_t> packed, const ArticleFit& fit) {
     chunks[n].text = std::move(text);
     chunks[n].packed = std::move(packed);
-    chunks[n].reused = fit.reused;
+    chunks[n].composed = fit.composed;
     chunks[n].filler = fit.filler;
   };
 

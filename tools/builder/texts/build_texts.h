@@ -20,7 +20,7 @@ struct ChunkText {
   std::string text;             // the unpacked bytes
   std::vector<uint8_t> packed;  // our packer's stream, before padding
   bool generated = false;       // an article laid out by the generator
-  bool reused = false;          // its pool ran short, so a paragraph came twice
+  int composed = 0;             // its paragraphs composed from sentence templates
   size_t filler = 0;            // bytes of empty lines and rule at its end
   std::string where;            // its source, for messages
 };
