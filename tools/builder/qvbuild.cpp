@@ -41,10 +41,20 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
   return true;
 }
 
+// The repetition limits are enforced once the pools hold enough material to meet them;
+// until then the lint counts what repeats and --report lists it.
+constexpr bool kRepetitionLimitsEnforced = false;
+
 bool Lint(const qvbuild::BuiltTexts& built) {
   const std::vector<std::string> problems = qvbuild::LintTexts(built);
   for (const std::string& p : problems) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
-  return problems.empty();
+  const std::vector<std::string> repeats = qvbuild::RepetitionProblems(built);
+  if (kRepetitionLimitsEnforced)
+    for (const std::string& p : repeats) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
+  else if (!repeats.empty())
+    std::fprintf(stderr, "qvbuild: lint: %zu texts repeat beyond the limits (not yet enforced; --report lists them)\n",
+                 repeats.size());
+  return problems.empty() && (!kRepetitionLimitsEnforced || repeats.empty());
 }
 
 // One line per chunk and per picture, from the compiled-in tables.
@@ -107,6 +117,9 @@ int Report(const std::string& sourceDir) {
                 c.where.c_str(), c.filler > 160 ? (std::to_string(c.filler) + " bytes of filler").c_str() : "");
   }
   std::printf("total\t%zu\t%zu\n", packed, budget);
+  const std::vector<std::string> repeats = qvbuild::RepetitionProblems(built);
+  std::printf("\n%zu texts repeat beyond the limits\n", repeats.size());
+  for (const std::string& r : repeats) std::printf("repeat\t%s\n", r.c_str());
   return Lint(built) ? 0 : 1;
 }
 

@@ -93,6 +93,7 @@ struct PoolUsage {
 struct ArticleFit {
   size_t filler = 0;
   int composed = 0;     // paragraphs composed from sentence templates
+  int repeated = 0;     // paragraphs printed again because the pool had no fresh ones left
 };
 bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, PoolUsage* usage,
                      std::string* text, std::string* error, ArticleFit* fit = nullptr);

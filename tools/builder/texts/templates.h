@@ -55,6 +55,7 @@ uint64_t CountExpansions(const SentenceTemplate& t);
 struct SlotFillers {
   std::string title, game;
   std::vector<std::string> names, places, items, foes, heroes;
+  std::vector<std::string> rooms;  // more places, not a slot: the rooms of the article's maps
 };
 
 // Name parts of a pool ("[placeparts]" …): each line a list of pieces; a name is one piece
