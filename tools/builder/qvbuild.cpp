@@ -1,8 +1,10 @@
 // qvbuild: makes the sample issue's "qv#10.txt" and "qv#10.pic" from the sources in issue/.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "platform/codepage.h"
 #include "tools/builder/pictures/build_pictures.h"
 #include "tools/builder/texts/build_texts.h"
+#include "tools/builder/texts/listings.h"
+#include "tools/builder/texts/prose.h"
 #include "tools/builder/texts/notation.h"
 
 namespace {
@@ -23,6 +27,9 @@ constexpr const char* kUsage =
     "       qvbuild --report SOURCE_DIR       packed size and budget of every chunk\n"
     "       qvbuild --show SOURCE_DIR N       chunk N in the sources' notation\n"
     "       qvbuild --expand SOURCE_DIR S     sample sentences of section S's templates\n"
+    "       qvbuild --listings SOURCE_DIR DIR the marked code listings as files to compile\n"
+    "       qvbuild --prose SOURCE_DIR        the prose of every text, a paragraph a line (UTF-8)\n"
+    "       qvbuild --report-words SOURCE_DIR each section's words and the most common sentences\n"
     "       qvbuild --freeze SOURCE_DIR FILE  choose the directory's free rows from the content\n"
     "                                         and write them as the directory's source FILE\n";
 
@@ -207,6 +214,86 @@ int Expand(const std::string& sourceDir, int section) {
   return 0;
 }
 
+// The listings as files for the compilers, and listings.tsv: kind, name, source place, file.
+int Listings(const std::string& sourceDir, const std::string& outDir) {
+  std::string error;
+  std::vector<qvbuild::Listing> listings;
+  if (!qvbuild::ExtractListings(sourceDir, &listings, &error)) return Fail(error);
+  std::filesystem::create_directories(outDir);
+  std::string manifest;
+  for (const qvbuild::Listing& l : listings) {
+    const std::string file = l.name + (l.kind == "pascal" ? ".pas" : ".asm");
+    const std::string source = qvbuild::CompilableSource(l);
+    if (!WriteFile(outDir + "/" + file, std::vector<uint8_t>(source.begin(), source.end()), &error)) return Fail(error);
+    manifest += l.kind + "\t" + l.name + "\t" + l.where + "\t" + file + "\n";
+  }
+  if (!WriteFile(outDir + "/listings.tsv", std::vector<uint8_t>(manifest.begin(), manifest.end()), &error)) return Fail(error);
+  return 0;
+}
+
+// Code in a paragraph: what the spelling check leaves to the compilers.
+bool LooksLikeCode(const std::string& p) {
+  for (const char* mark : {":=", "();", "end;", "begin", "mov ", "int ", "db ", "WriteLn", "0x", "$"})
+    if (p.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+// The running prose of every text, for the spelling check: a paragraph a line, code left out.
+int Prose(const std::string& sourceDir) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+  for (int n = kMainMenuChunk; n <= kChunkCount; ++n)
+    for (const qvbuild::ProseParagraph& p : qvbuild::ProseParagraphs(built.chunks[n].text))
+      if (!LooksLikeCode(p.text)) std::printf("%s\n", cp::ToUtf8(p.text).c_str());
+  return 0;
+}
+
+// For a person to look over: each section's words, and the sentences that come most often.
+int ReportWords(const std::string& sourceDir) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+  std::map<std::string, int> sentences;
+  std::printf("section\tarticles\twords\tdistinct words\tcomposed paragraphs\tparagraphs again\n");
+  int article = 0;
+  for (int s = 1; s <= kSectionCount; ++s) {
+    size_t words = 0;
+    int articles = 0, composed = 0, repeated = 0;
+    std::map<std::string, int> distinct;
+    for (const qvbuild::MenuEntry& e : built.menus[static_cast<size_t>(s - 1)].entries) {
+      if (e.kind != '1') continue;
+      const auto& chunk = built.chunks[kFirstArticleChunk + article++];
+      ++articles;
+      composed += chunk.composed;
+      repeated += chunk.repeated;
+      for (const qvbuild::ProseParagraph& p : qvbuild::ProseParagraphs(chunk.text)) {
+        size_t from = 0;
+        while (from < p.text.size()) {
+          size_t to = p.text.find(' ', from);
+          if (to == std::string::npos) to = p.text.size();
+          if (to > from) {
+            ++words;
+            ++distinct[p.text.substr(from, to - from)];
+          }
+          from = to + 1;
+        }
+        for (const std::string& sentence : qvbuild::Sentences(p.text))
+          if (qvbuild::DrawnWidth(sentence) > 20) ++sentences[sentence];
+      }
+    }
+    std::printf("%d\t%d\t%zu\t%zu\t%d\t%d\n", s, articles, words, distinct.size(), composed, repeated);
+  }
+  std::vector<std::pair<int, std::string>> common;
+  for (const auto& [text, count] : sentences)
+    if (count > 1) common.emplace_back(count, text);
+  std::sort(common.begin(), common.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::printf("\nthe most common sentences (more than 20 characters)\n");
+  for (size_t k = 0; k < common.size() && k < 40; ++k)
+    std::printf("%d\t%s\n", common[k].first, cp::ToUtf8(common[k].second).c_str());
+  return 0;
+}
+
 int Freeze(const std::string& sourceDir, const std::string& path) {
   std::string error;
   qvbuild::BuiltTexts built;
@@ -251,8 +338,13 @@ int main(int argc, char** argv) {
     std::string error;
     qvbuild::BuiltTexts built;
     if (!qvbuild::BuildTexts(args[1], qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+    std::vector<qvbuild::Listing> listings;
+    if (!qvbuild::ExtractListings(args[1], &listings, &error)) return Fail(error);
     return Lint(built) ? 0 : 1;
   }
+  if (args.size() == 3 && args[0] == "--listings") return Listings(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "--prose") return Prose(args[1]);
+  if (args.size() == 2 && args[0] == "--report-words") return ReportWords(args[1]);
   if (args.size() == 3 && args[0] == "--png") {
     std::string error;
     std::vector<uint8_t> file;
