@@ -968,7 +968,8 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   auto fits = [&](const std::vector<std::string>& unit) { return fixedSize() + Bytes(unit) <= request.size; };
 
   std::vector<bool> blockTaken(pool.blocks.size()), headTaken(pool.heads.size());
-  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = !fresh(linesText(pool.blocks[i]));
+  // A block appears once in the issue, as a paragraph does.
+  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = usage->blocks[i] > 0 || !fresh(linesText(pool.blocks[i]));
   std::vector<int> pictures = request.pictures;
   int blocksLeft = std::min<int>(style.blocks, static_cast<int>(pool.blocks.size()));
   size_t extraTurn = static_cast<size_t>(rng.Below(8));
