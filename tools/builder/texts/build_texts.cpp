@@ -341,6 +341,92 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
       if (largest == 0 || target[n] > target[static_cast<size_t>(largest)]) largest = static_cast<int>(n);
     }
     target[static_cast<size_t>(largest)] += static_cast<size_t>(std::llround(wanted - scaled));
+
+    // The two groups have fixed packed sums and prose packs differently from section to
+    // section: move unpacked bytes between the groups until each fills the same part of its
+    // sum, measuring how the drawn articles pack each time.
+    for (int pass = 0; pass < 3; ++pass) {
+      if (!generateAll(false)) return false;
+      ForEachJob(kChunkCount, [&](size_t k) {
+        ChunkText& chunk = chunks[k + 1];
+        if (chunk.packed.empty() && !chunk.generated) chunk.packed = PackBytes(chunk.text);
+      });
+      struct Group {
+        int first, last;
+        double budget;
+        double fixedPacked = 0, drawnUnpacked = 0, drawnPacked = 0, rows = 0;
+      };
+      Group groups[] = {{21, 160, kPackedSumLow}, {162, 226, kPackedSumHigh}};
+      double free = 0;  // what the generated free articles of both groups must unpack to
+      for (Group& g : groups) {
+        for (int n = g.first; n <= g.last; ++n) {
+          g.rows += 1;
+          if (chunks[n].generated) {
+            g.drawnUnpacked += static_cast<double>(chunks[n].text.size());
+            g.drawnPacked += static_cast<double>(chunks[n].packed.size());
+          } else {
+            g.fixedPacked += static_cast<double>(chunks[n].packed.size());
+          }
+        }
+        free += g.drawnUnpacked;
+      }
+      // Each row rounds up to 16k + 6: 8 bytes on average.
+      double num = free, den = 0;
+      for (const Group& g : groups) {
+        const double ratio = g.drawnPacked / std::max(1.0, g.drawnUnpacked);
+        num += (g.fixedPacked + 8 * g.rows) / ratio;
+        den += g.budget / ratio;
+      }
+      const double fill = num / den;
+      double placed = 0;
+      int largestLow = 0;
+      for (const Group& g : groups) {
+        const double ratio = g.drawnPacked / std::max(1.0, g.drawnUnpacked);
+        const double want = (fill * g.budget - g.fixedPacked - 8 * g.rows) / ratio;
+        const double scale = want / std::max(1.0, g.drawnUnpacked);
+        for (int n = g.first; n <= g.last; ++n) {
+          if (!chunks[n].generated) continue;
+          target[static_cast<size_t>(n)] = static_cast<size_t>(std::llround(static_cast<double>(target[static_cast<size_t>(n)]) * scale));
+          placed += static_cast<double>(target[static_cast<size_t>(n)]);
+          if (g.first == 21 && (largestLow == 0 || target[static_cast<size_t>(n)] > target[static_cast<size_t>(largestLow)])) largestLow = n;
+        }
+      }
+      target[static_cast<size_t>(largestLow)] += static_cast<size_t>(std::llround(free - placed));
+      // Chunk 42 must be the first to start past offset 65,535: chunks 21 … 40 keep their
+      // streams within 54,983 bytes (with room for the rounding of their rows), the bytes they
+      // give up going to the rest of their group.
+      {
+        double fixedPacked = 0, drawnUnpacked = 0, drawnPacked = 0;
+        for (int n = 21; n <= 40; ++n) {
+          if (chunks[n].generated) {
+            drawnUnpacked += static_cast<double>(chunks[n].text.size());
+            drawnPacked += static_cast<double>(chunks[n].packed.size());
+          } else {
+            fixedPacked += static_cast<double>(chunks[n].packed.size());
+          }
+        }
+        double planned = 0, rest = 0;
+        for (int n = 21; n <= 160; ++n)
+          if (chunks[n].generated) (n <= 40 ? planned : rest) += static_cast<double>(target[static_cast<size_t>(n)]);
+        const double ratio = drawnPacked / std::max(1.0, drawnUnpacked);
+        const double allowed = (54983.0 - 20 * 16 - fixedPacked) / ratio;
+        if (planned > allowed && rest > 0) {
+          const double down = allowed / planned, up = (rest + planned - allowed) / rest;
+          double moved = 0;
+          for (int n = 21; n <= 160; ++n) {
+            if (!chunks[n].generated) continue;
+            const size_t before = target[static_cast<size_t>(n)];
+            target[static_cast<size_t>(n)] = static_cast<size_t>(std::llround(static_cast<double>(before) * (n <= 40 ? down : up)));
+            moved += static_cast<double>(target[static_cast<size_t>(n)]) - static_cast<double>(before);
+          }
+          target[static_cast<size_t>(largestLow)] -= static_cast<size_t>(std::llround(moved));
+        }
+      }
+      for (int n = 21; n <= 226; ++n) {
+        if (!chunks[n].generated) continue;
+        chunks[n].packed.clear();
+      }
+    }
   }
   if (!generateAll(sizes == SizeSource::kDirectory)) return false;
 
@@ -445,6 +531,49 @@ bool WriteFrozenDirectory(const BuiltTexts& built, const std::string& path, std:
     for (uint32_t left = (sum - used) / 16, n = static_cast<uint32_t>(first); left > 0; --left) {
       packedSize[n] += 16;
       n = n == static_cast<uint32_t>(last) ? static_cast<uint32_t>(first) : n + 1;
+    }
+  }
+  // The least row that holds each stream, for the moves below.
+  std::array<uint32_t, kChunkCount + 1> least{};
+  for (int n = 21; n <= 226; ++n) {
+    const uint32_t need = static_cast<uint32_t>(built.chunks[n].packed.size());
+    least[n] = FixedRow(n) ? packedSize[n] : need <= 6 ? 6 : 6 + (need - 6 + 15) / 16 * 16;
+  }
+  // Chunk 42 is the first whose offset passes 65,535: 16-byte steps move between the rows
+  // before it and the later rows of its group, which keeps the group's sum.
+  auto offset = [&](int n) {
+    uint32_t o = 0;
+    for (int i = 1; i < n; ++i) o += packedSize[i];
+    return o;
+  };
+  auto move16 = [&](int fromFirst, int fromLast, int toFirst, int toLast, int* turn) {
+    for (int k = 0; k <= fromLast - fromFirst; ++k) {
+      const int from = fromFirst + (*turn + k) % (fromLast - fromFirst + 1);
+      if (packedSize[from] >= least[from] + 16) {
+        packedSize[from] -= 16;
+        packedSize[toFirst + *turn % (toLast - toFirst + 1)] += 16;
+        ++*turn;
+        return true;
+      }
+    }
+    return false;
+  };
+  int turn = 0;
+  while (offset(42) <= 65535)
+    if (!move16(43, 160, 21, 41, &turn)) break;
+  while (offset(41) > 65535)
+    if (!move16(21, 40, 43, 160, &turn)) break;
+  if (offset(42) <= 65535 || offset(41) > 65535) {
+    *error = "the rows cannot put chunk 42 first past offset 65,535 (offsets " + std::to_string(offset(41)) + ", " +
+             std::to_string(offset(42)) + ")";
+    return false;
+  }
+  for (int n = 21; n <= 226; ++n) {
+    if (FixedRow(n)) continue;
+    if (packedSize[n] >= PackedSize[161] || unpackedSize[n] >= UnpackedSize[161]) {
+      *error = ChunkName(n) + ": " + std::to_string(packedSize[n]) + " / " + std::to_string(unpackedSize[n]) +
+               " bytes; chunk 161 must stay the largest in both columns";
+      return false;
     }
   }
   uint64_t packedTotal = 0, unpackedTotal = 0;
