@@ -370,6 +370,42 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         }
         free += g.drawnUnpacked;
       }
+      // An article whose pool ran short (it repeats paragraphs or ends in empty lines) gives
+      // the bytes it could not fill to the articles of its group that had material to spare.
+      for (const Group& g : groups) {
+        double freed = 0, takers = 0;
+        for (int n = g.first; n <= g.last; ++n) {
+          if (!chunks[n].generated) continue;
+          const ChunkText& c = chunks[n];
+          if (c.filler > 200 || c.repeated > 0) {
+            const size_t give = std::min<size_t>(target[static_cast<size_t>(n)] / 2, c.filler + 350 * static_cast<size_t>(c.repeated));
+            target[static_cast<size_t>(n)] -= give;
+            freed += static_cast<double>(give);
+          } else {
+            takers += static_cast<double>(target[static_cast<size_t>(n)]);
+          }
+        }
+        if (takers <= 0) continue;
+        double given = 0;
+        int last = 0;
+        for (int n = g.first; n <= g.last; ++n) {
+          const ChunkText& c = chunks[n];
+          if (!c.generated || c.filler > 200 || c.repeated > 0) continue;
+          const size_t more = static_cast<size_t>(std::llround(static_cast<double>(target[static_cast<size_t>(n)]) * freed / takers));
+          target[static_cast<size_t>(n)] += more;
+          given += static_cast<double>(more);
+          last = n;
+        }
+        if (last) target[static_cast<size_t>(last)] += static_cast<size_t>(std::llround(freed - given));
+      }
+      // The groups' unpacked sums as drawn; the targets now say how they are shared out.
+      for (Group& g : groups) {
+        double planned = 0;
+        for (int n = g.first; n <= g.last; ++n)
+          if (chunks[n].generated) planned += static_cast<double>(target[static_cast<size_t>(n)]);
+        g.drawnPacked *= planned / std::max(1.0, g.drawnUnpacked);
+        g.drawnUnpacked = planned;
+      }
       // Each row rounds up to 16k + 6: 8 bytes on average.
       double num = free, den = 0;
       for (const Group& g : groups) {
@@ -409,7 +445,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         for (int n = 21; n <= 160; ++n)
           if (chunks[n].generated) (n <= 40 ? planned : rest) += static_cast<double>(target[static_cast<size_t>(n)]);
         const double ratio = drawnPacked / std::max(1.0, drawnUnpacked);
-        const double allowed = (54983.0 - 20 * 16 - fixedPacked) / ratio;
+        const double allowed = (54983.0 - 2500 - fixedPacked) / ratio;
         if (planned > allowed && rest > 0) {
           const double down = allowed / planned, up = (rest + planned - allowed) / rest;
           double moved = 0;
