@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kVariants = 16;  // draws of a generated article tried before the build gives up
 constexpr size_t kTextBufferBytes = 60000;
+// The largest size the plan gives a generated article: well under chunk 161, the largest.
+constexpr size_t kLargestPlanned = 24000;
 
 // Sums that the directory's printed rows fix for the rows chosen from the content.
 constexpr uint32_t kPackedSumLow = 590360;   // chunks 21 … 160
@@ -385,18 +387,28 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
             takers += static_cast<double>(target[static_cast<size_t>(n)]);
           }
         }
-        if (takers <= 0) continue;
-        double given = 0;
-        int last = 0;
-        for (int n = g.first; n <= g.last; ++n) {
-          const ChunkText& c = chunks[n];
-          if (!c.generated || c.filler > 200 || c.repeated > 0) continue;
-          const size_t more = static_cast<size_t>(std::llround(static_cast<double>(target[static_cast<size_t>(n)]) * freed / takers));
-          target[static_cast<size_t>(n)] += more;
-          given += static_cast<double>(more);
-          last = n;
+        // In rounds, so that none grows past kLargestPlanned.
+        for (int round = 0; round < 8 && freed >= 1 && takers > 0; ++round) {
+          double given = 0, open = 0;
+          for (int n = g.first; n <= g.last; ++n) {
+            const ChunkText& c = chunks[n];
+            if (!c.generated || c.filler > 200 || c.repeated > 0) continue;
+            size_t& t = target[static_cast<size_t>(n)];
+            const size_t more = std::min<size_t>(kLargestPlanned - std::min(kLargestPlanned, t),
+                                                 static_cast<size_t>(std::floor(static_cast<double>(t) * freed / takers)));
+            t += more;
+            given += static_cast<double>(more);
+            if (t < kLargestPlanned) open += static_cast<double>(t);
+          }
+          freed -= given;
+          takers = open;
         }
-        if (last) target[static_cast<size_t>(last)] += static_cast<size_t>(std::llround(freed - given));
+        // What is left for want of room goes back to the first article that gave.
+        for (int n = g.first; n <= g.last && freed >= 1; ++n) {
+          if (!chunks[n].generated || !(chunks[n].filler > 200 || chunks[n].repeated > 0)) continue;
+          target[static_cast<size_t>(n)] += static_cast<size_t>(std::llround(freed));
+          freed = 0;
+        }
       }
       // The groups' unpacked sums as drawn; the targets now say how they are shared out.
       for (Group& g : groups) {
@@ -422,7 +434,8 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         const double scale = want / std::max(1.0, g.drawnUnpacked);
         for (int n = g.first; n <= g.last; ++n) {
           if (!chunks[n].generated) continue;
-          target[static_cast<size_t>(n)] = static_cast<size_t>(std::llround(static_cast<double>(target[static_cast<size_t>(n)]) * scale));
+          target[static_cast<size_t>(n)] = std::min(kLargestPlanned + kLargestPlanned / 2,
+                                                    static_cast<size_t>(std::llround(static_cast<double>(target[static_cast<size_t>(n)]) * scale)));
           placed += static_cast<double>(target[static_cast<size_t>(n)]);
           if (g.first == 21 && (largestLow == 0 || target[static_cast<size_t>(n)] > target[static_cast<size_t>(largestLow)])) largestLow = n;
         }
