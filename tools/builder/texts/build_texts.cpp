@@ -347,6 +347,8 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     // The two groups have fixed packed sums and prose packs differently from section to
     // section: move unpacked bytes between the groups until each fills the same part of its
     // sum, measuring how the drawn articles pack each time.
+    std::vector<bool> picturesOf(kChunkCount + 1);
+    for (const ArticleSlot* slot : generated) picturesOf[static_cast<size_t>(ChunkOfArticle(slot->article))] = !slot->entry->pictures.empty();
     for (int pass = 0; pass < 3; ++pass) {
       if (!generateAll(false)) return false;
       ForEachJob(kChunkCount, [&](size_t k) {
@@ -380,7 +382,10 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
           if (!chunks[n].generated) continue;
           const ChunkText& c = chunks[n];
           if (c.filler > 200 || c.repeated > 0) {
-            const size_t give = std::min<size_t>(target[static_cast<size_t>(n)] / 2, c.filler + 350 * static_cast<size_t>(c.repeated));
+            // Not below what its title, ending and pictures need.
+            const size_t floor = std::max<size_t>(target[static_cast<size_t>(n)] / 2, picturesOf[static_cast<size_t>(n)] ? 4000 : 1500);
+            const size_t give = std::min<size_t>(target[static_cast<size_t>(n)] - std::min(floor, target[static_cast<size_t>(n)]),
+                                                 c.filler + 350 * static_cast<size_t>(c.repeated));
             target[static_cast<size_t>(n)] -= give;
             freed += static_cast<double>(give);
           } else {
