@@ -865,7 +865,9 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
 
   // A paragraph of 3 … 6 sentences from the templates, the least used first, that fits in
   // `room` bytes; empty when the templates can give no fresh one.
-  auto compose = [&](size_t room) -> std::string {
+  // relaxed: sentences past their limit are taken too (a paragraph still new as a whole),
+  // the last resort of a pool that is short of material.
+  auto compose = [&](size_t room, bool relaxed = false) -> std::string {
     if (pool.sentences.empty()) return {};
     const int want = 3 + rng.Below(4);
     std::vector<std::string> chosen;
@@ -886,7 +888,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
         const std::string key = ProseKey(sentence);
         const int uses = sentenceUses(key) + here.SentenceCount(key);
         const bool longOne = DrawnWidth(key) > kSentenceLimit;
-        if (longOne && uses >= kSentenceRepeats) continue;
+        if (longOne && uses >= kSentenceRepeats && !relaxed) continue;
         if (uses > 0 && attempt < 3) continue;  // a sentence not yet used, while there may be one
         if (longOne) ++here.sentences[key];
         chosen.push_back(sentence);
@@ -899,7 +901,9 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       std::string paragraph;
       for (const std::string& sentence : chosen) paragraph += (paragraph.empty() ? "" : " ") + sentence;
       const size_t bytes = Bytes(Wrap(paragraph, width, 3)) + 2;
-      if (bytes <= room && fresh(paragraph)) {
+      const std::string key = ProseKey(paragraph);
+      const bool newParagraph = !issued.paragraphs.count(key) && !mine.paragraphs.count(key);
+      if (bytes <= room && (relaxed ? newParagraph : fresh(paragraph))) {
         for (size_t k = 0; k < chosen.size(); ++k) ++usage->sentences[from[k]];
         ++done.composed;
         return paragraph;
@@ -1128,7 +1132,11 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       if (added) continue;
       // Only then, while the pools are short of material, a paragraph the issue has already
       // printed: counted, so that the report shows where material is missing.
-      if (roomLeft() >= 250) {
+      if (roomLeft() >= 250 && !pool.sentences.empty()) {
+        paragraph = compose(roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, true);
+        if (!paragraph.empty()) ++done.repeated;
+      }
+      if (roomLeft() >= 250 && paragraph.empty()) {
         std::vector<size_t> sizes;
         for (const std::string& p : pool.body) sizes.push_back(Bytes(Wrap(p, width, 3)) + 2 + separatorBytes);
         const int again = PickLeastUsed(&usage->body, repeatTaken, &rng, &sizes, roomLeft());
@@ -1142,6 +1150,13 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       for (size_t k = 0; k < style.extras.size() && !added && paragraph.empty() && roomLeft() > 400; ++k)
         added = addExtra(extrasAdded + k, true);
       if (added) continue;
+      if (paragraph.empty() && roomLeft() >= 500 && std::find(repeatTaken.begin(), repeatTaken.end(), false) == repeatTaken.end() &&
+          !repeatTaken.empty()) {
+        // Every paragraph of the pool is in this article already: rather than empty pages,
+        // the article takes them once more.
+        std::fill(repeatTaken.begin(), repeatTaken.end(), false);
+        continue;
+      }
       if (paragraph.empty()) break;
     }
     std::vector<std::string> unit = Wrap(paragraph, width, 3);
