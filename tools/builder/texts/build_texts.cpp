@@ -436,9 +436,18 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
       for (const Group& g : groups) {
         const double ratio = g.drawnPacked / std::max(1.0, g.drawnUnpacked);
         const double want = (fill * g.budget - g.fixedPacked - 8 * g.rows) / ratio;
-        const double scale = want / std::max(1.0, g.drawnUnpacked);
+        // The articles that ran short keep their size; the others take the change.
+        double shortOnes = 0;
+        for (int n = g.first; n <= g.last; ++n)
+          if (chunks[n].generated && (chunks[n].filler > 200 || chunks[n].repeated > 0)) shortOnes += static_cast<double>(target[static_cast<size_t>(n)]);
+        const bool onlyHealthy = g.drawnUnpacked - shortOnes > 0 && want > shortOnes;
+        const double scale = onlyHealthy ? (want - shortOnes) / (g.drawnUnpacked - shortOnes) : want / std::max(1.0, g.drawnUnpacked);
         for (int n = g.first; n <= g.last; ++n) {
           if (!chunks[n].generated) continue;
+          if (onlyHealthy && (chunks[n].filler > 200 || chunks[n].repeated > 0)) {
+            placed += static_cast<double>(target[static_cast<size_t>(n)]);
+            continue;
+          }
           target[static_cast<size_t>(n)] = std::min(kLargestPlanned + kLargestPlanned / 2,
                                                     static_cast<size_t>(std::llround(static_cast<double>(target[static_cast<size_t>(n)]) * scale)));
           placed += static_cast<double>(target[static_cast<size_t>(n)]);
