@@ -568,7 +568,11 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
     ok = rest == "yes" || rest == "no";
     style->mix = rest == "yes";
   }
-  else if (key == "size") {
+  else if (key == "compose") {
+    std::istringstream range(rest);
+    range >> style->composeMin >> style->composeMax;
+    ok = static_cast<bool>(range) && style->composeMin >= 1 && style->composeMax >= style->composeMin && style->composeMax <= 12;
+  } else if (key == "size") {
     std::istringstream range(rest);
     range >> style->sizeMin >> style->sizeMax;
     ok = static_cast<bool>(range) && style->sizeMin >= 1000 && style->sizeMax >= style->sizeMin && style->sizeMax <= 30000;
@@ -591,7 +595,7 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
   }
   if (!ok) {
     *error = At(where, line.number) + "bad value for \"" + key + "\" (width 30-74, heads and blocks >= 0, " +
-             "box double, single or none, size MIN MAX within 1000-30000, mix and ordered yes or no, borrow N or \"N KEY\", ...; extras map, pattern, chart, results, codes, toplist, palette, ascii, sprite)";
+             "box double, single or none, size MIN MAX within 1000-30000, compose MIN MAX within 1-12, mix and ordered yes or no, borrow N or \"N KEY\", ...; extras map, pattern, chart, results, codes, toplist, palette, ascii, sprite)";
     return false;
   }
   return true;
@@ -869,7 +873,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   // the last resort of a pool that is short of material.
   auto compose = [&](size_t room, bool relaxed = false) -> std::string {
     if (pool.sentences.empty()) return {};
-    const int want = 3 + rng.Below(4);
+    const int want = style.composeMin + rng.Below(style.composeMax - style.composeMin + 1);
     std::vector<std::string> chosen;
     std::vector<size_t> from;
     IssueUsage here;  // this paragraph's own sentences
@@ -896,7 +900,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
         break;
       }
     }
-    const size_t least = std::min<size_t>(3, pool.sentences.size());
+    const size_t least = std::min<size_t>(static_cast<size_t>(style.composeMin), pool.sentences.size());
     while (chosen.size() >= least && !chosen.empty()) {
       std::string paragraph;
       for (const std::string& sentence : chosen) paragraph += (paragraph.empty() ? "" : " ") + sentence;
