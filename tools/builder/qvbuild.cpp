@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "       qvbuild --expand SOURCE_DIR S     sample sentences of section S's templates\n"
     "       qvbuild --listings SOURCE_DIR DIR the marked code listings as files to compile\n"
     "       qvbuild --prose SOURCE_DIR        the prose of every text, a paragraph a line (UTF-8)\n"
+    "       qvbuild --names SOURCE_DIR        the names the generator invents, one a line\n"
     "       qvbuild --report-words SOURCE_DIR each section's words and the most common sentences\n"
     "       qvbuild --freeze SOURCE_DIR FILE  choose the directory's free rows from the content\n"
     "                                         and write them as the directory's source FILE\n";
@@ -243,9 +244,42 @@ int Prose(const std::string& sourceDir) {
   std::string error;
   qvbuild::BuiltTexts built;
   if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
-  for (int n = kMainMenuChunk; n <= kChunkCount; ++n)
-    for (const qvbuild::ProseParagraph& p : qvbuild::ProseParagraphs(built.chunks[n].text))
+  for (int n = kMainMenuChunk; n <= kChunkCount; ++n) {
+    // Listings are green: what stands between {g} and the next colour is left out.
+    std::string text = built.chunks[n].text;
+    bool green = false;
+    for (char& ch : text) {
+      const uint8_t b = static_cast<uint8_t>(ch);
+      if (b == qvbuild::kColourGreen) green = true;
+      else if (b == qvbuild::kColourYellow || b == qvbuild::kColourCyan || b == qvbuild::kColourWhite) green = false;
+      else if (green && ch != '\r' && ch != '\n') ch = ' ';
+    }
+    for (const qvbuild::ProseParagraph& p : qvbuild::ProseParagraphs(text))
       if (!LooksLikeCode(p.text)) std::printf("%s\n", cp::ToUtf8(p.text).c_str());
+  }
+  return 0;
+}
+
+// The names the generator invents for each article (places, items, foes, heroes, rooms), one
+// a line: the spelling check takes them as known words.
+int Names(const std::string& sourceDir) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error) &&
+      !qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kPlan, &built, &error))
+    return Fail(error);
+  int article = 0;
+  for (int s = 1; s <= kSectionCount; ++s) {
+    for (const qvbuild::MenuEntry& e : built.menus[static_cast<size_t>(s - 1)].entries) {
+      if (e.kind != '1') continue;
+      ++article;
+      if (!e.source.empty()) continue;
+      const qvbuild::ArticlePool& pool = built.pools[static_cast<size_t>(s - 1)].For(e.title, e.theme);
+      const qvbuild::SlotFillers f = qvbuild::FillersFor(pool, article, e.title);
+      for (const auto* list : {&f.places, &f.items, &f.foes, &f.heroes, &f.rooms})
+        for (const std::string& name : *list) std::printf("%s\n", cp::ToUtf8(name).c_str());
+    }
+  }
   return 0;
 }
 
@@ -344,6 +378,7 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 3 && args[0] == "--listings") return Listings(args[1], args[2]);
   if (args.size() == 2 && args[0] == "--prose") return Prose(args[1]);
+  if (args.size() == 2 && args[0] == "--names") return Names(args[1]);
   if (args.size() == 2 && args[0] == "--report-words") return ReportWords(args[1]);
   if (args.size() == 3 && args[0] == "--png") {
     std::string error;
