@@ -49,20 +49,20 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
   return true;
 }
 
-// The repetition limits are enforced once the pools hold enough material to meet them;
-// until then the lint counts what repeats and --report lists it.
-constexpr bool kRepetitionLimitsEnforced = false;
-
+// The repetition limits: every text over them is a problem once the issue has fewer than
+// kRepeatsStillAllowed; until then the lint counts them (--report lists them) and fails only
+// when there are more.
 bool Lint(const qvbuild::BuiltTexts& built) {
   const std::vector<std::string> problems = qvbuild::LintTexts(built);
   for (const std::string& p : problems) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
   const std::vector<std::string> repeats = qvbuild::RepetitionProblems(built);
-  if (kRepetitionLimitsEnforced)
+  const bool tooMany = repeats.size() > qvbuild::kRepeatsStillAllowed;
+  if (tooMany)
     for (const std::string& p : repeats) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
-  else if (!repeats.empty())
-    std::fprintf(stderr, "qvbuild: lint: %zu texts repeat beyond the limits (not yet enforced; --report lists them)\n",
-                 repeats.size());
-  return problems.empty() && (!kRepetitionLimitsEnforced || repeats.empty());
+  if (!repeats.empty())
+    std::fprintf(stderr, "qvbuild: lint: %zu texts repeat beyond the limits (%zu still allowed; --report lists them)\n",
+                 repeats.size(), qvbuild::kRepeatsStillAllowed);
+  return problems.empty() && !tooMany;
 }
 
 // One line per chunk and per picture, from the compiled-in tables.
