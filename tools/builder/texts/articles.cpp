@@ -1185,15 +1185,20 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   done.filler = gap;
   const size_t rule = 4 + std::min<size_t>(gap, kRuleWidth - 4);
   gap -= rule - 4;
+  lines.push_back(Spaces(kMargin) + Run(glyph::kWavy, static_cast<int>(rule)));
+  // Then spaces at the ends of the lines, from the last one up, which nobody sees; only what
+  // they cannot take (a pool short of material) becomes blank lines before the ornament.
+  for (size_t k = lines.size(); k-- > 0 && gap > 0;) {
+    const size_t room = static_cast<size_t>(std::max(0, kPageWidth - DrawnWidth(lines[k])));
+    const size_t take = std::min(room, gap);
+    lines[k] += Spaces(static_cast<int>(take));
+    gap -= take;
+  }
   while (gap >= 2) {
-    lines.insert(lines.end() - 1, "");
+    lines.insert(lines.end() - 2, "");
     gap -= 2;
   }
-  if (gap == 1) {
-    // The blank line before the ornament takes a space.
-    lines.back() += ' ';
-  }
-  lines.push_back(Spaces(kMargin) + Run(glyph::kWavy, static_cast<int>(rule)));
+  if (gap == 1) lines[lines.size() - 2] += ' ';
   text->clear();
   for (const std::string& l : lines) *text += l + "\r\n";
   if (text->size() != request.size) {
