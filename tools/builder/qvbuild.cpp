@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,15 +245,39 @@ int Prose(const std::string& sourceDir) {
   std::string error;
   qvbuild::BuiltTexts built;
   if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+  // The lines of the marked listings are the compilers' to check, not the dictionary's.
+  std::vector<qvbuild::Listing> listings;
+  if (!qvbuild::ExtractListings(sourceDir, &listings, &error)) return Fail(error);
+  auto trim = [](std::string t) {
+    const size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    return t.substr(a, t.find_last_not_of(' ') - a + 1);
+  };
+  std::set<std::string> code;
+  for (const qvbuild::Listing& l : listings) {
+    size_t from = 0;
+    while (from < l.source.size()) {
+      const size_t to = l.source.find('\n', from);
+      const std::string line = trim(l.source.substr(from, to - from));
+      if (!line.empty()) code.insert(line);
+      from = to == std::string::npos ? l.source.size() : to + 1;
+    }
+  }
   for (int n = kMainMenuChunk; n <= kChunkCount; ++n) {
-    // Listings are green: what stands between {g} and the next colour is left out.
-    std::string text = built.chunks[n].text;
-    bool green = false;
-    for (char& ch : text) {
-      const uint8_t b = static_cast<uint8_t>(ch);
-      if (b == qvbuild::kColourGreen) green = true;
-      else if (b == qvbuild::kColourYellow || b == qvbuild::kColourCyan || b == qvbuild::kColourWhite) green = false;
-      else if (green && ch != '\r' && ch != '\n') ch = ' ';
+    std::string text;
+    const std::string& built_text = built.chunks[n].text;
+    size_t from = 0;
+    while (from <= built_text.size()) {
+      size_t to = built_text.find("\r\n", from);
+      if (to == std::string::npos) to = built_text.size();
+      const std::string line = built_text.substr(from, to - from);
+      std::string drawn;
+      for (char ch : line)
+        if (!qvbuild::IsMarkupByte(static_cast<uint8_t>(ch))) drawn += ch;
+      if (!code.count(trim(cp::ToUtf8(drawn)))) text += line;
+      text += "\r\n";
+      if (to == built_text.size()) break;
+      from = to + 2;
     }
     for (const qvbuild::ProseParagraph& p : qvbuild::ProseParagraphs(text))
       if (!LooksLikeCode(p.text)) std::printf("%s\n", cp::ToUtf8(p.text).c_str());
