@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The prose of the sample issue is spelled right: hunspell's Hungarian dictionary, with the
-# issue's invented names and technical words (issue/names.txt and issue/names/*.txt) on top.
+# issue's invented names and technical words (issue/names.txt and issue/names/*.txt) and the
+# names that the generator makes from the pools' name parts on top.
 # A word that starts with a listed name (its suffixed forms: "Zorbikanban") counts as known.
 # Lists every unknown word with how often it occurs and one paragraph it stands in.
 # Skipped (exit 77) where hunspell or its Hungarian dictionary is not installed.
@@ -15,7 +16,10 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 "$qvbuild" --prose "$issue" >"$work/prose.txt" || exit 1
-cat "$issue"/names.txt "$issue"/names/*.txt 2>/dev/null | sed 's/%%.*//; s/[[:space:]]*$//' | grep -v '^$' | sort -u >"$work/names.txt"
+# The generator's invented names (a walkthrough's places, items, foes) are known words too.
+"$qvbuild" --names "$issue" >"$work/invented.txt" || exit 1
+cat "$issue"/names.txt "$issue"/names/*.txt "$work/invented.txt" 2>/dev/null | sed 's/%%.*//; s/[[:space:]]*$//' |
+  grep -v '^$' | sort -u >"$work/names.txt"
 # Words with digits are codes, sizes and models; hunspell is not asked about them.
 LC_ALL=C.UTF-8 hunspell -d hu_HU -p "$work/names.txt" -l <"$work/prose.txt" | grep -v '[0-9]' |
   awk -v names="$work/names.txt" '

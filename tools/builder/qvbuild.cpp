@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
     "       qvbuild --expand SOURCE_DIR S     sample sentences of section S's templates\n"
     "       qvbuild --listings SOURCE_DIR DIR the marked code listings as files to compile\n"
     "       qvbuild --prose SOURCE_DIR        the prose of every text, a paragraph a line (UTF-8)\n"
+    "       qvbuild --names SOURCE_DIR        the names the generator invents, one a line\n"
     "       qvbuild --report-words SOURCE_DIR each section's words and the most common sentences\n"
     "       qvbuild --freeze SOURCE_DIR FILE  choose the directory's free rows from the content\n"
     "                                         and write them as the directory's source FILE\n";
@@ -48,20 +50,20 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
   return true;
 }
 
-// The repetition limits are enforced once the pools hold enough material to meet them;
-// until then the lint counts what repeats and --report lists it.
-constexpr bool kRepetitionLimitsEnforced = false;
-
+// The repetition limits: every text over them is a problem once the issue has fewer than
+// kRepeatsStillAllowed; until then the lint counts them (--report lists them) and fails only
+// when there are more.
 bool Lint(const qvbuild::BuiltTexts& built) {
   const std::vector<std::string> problems = qvbuild::LintTexts(built);
   for (const std::string& p : problems) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
   const std::vector<std::string> repeats = qvbuild::RepetitionProblems(built);
-  if (kRepetitionLimitsEnforced)
+  const bool tooMany = repeats.size() > qvbuild::kRepeatsStillAllowed;
+  if (tooMany)
     for (const std::string& p : repeats) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
-  else if (!repeats.empty())
-    std::fprintf(stderr, "qvbuild: lint: %zu texts repeat beyond the limits (not yet enforced; --report lists them)\n",
-                 repeats.size());
-  return problems.empty() && (!kRepetitionLimitsEnforced || repeats.empty());
+  if (!repeats.empty())
+    std::fprintf(stderr, "qvbuild: lint: %zu texts repeat beyond the limits (%zu still allowed; --report lists them)\n",
+                 repeats.size(), qvbuild::kRepeatsStillAllowed);
+  return problems.empty() && !tooMany;
 }
 
 // One line per chunk and per picture, from the compiled-in tables.
@@ -243,9 +245,66 @@ int Prose(const std::string& sourceDir) {
   std::string error;
   qvbuild::BuiltTexts built;
   if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
-  for (int n = kMainMenuChunk; n <= kChunkCount; ++n)
-    for (const qvbuild::ProseParagraph& p : qvbuild::ProseParagraphs(built.chunks[n].text))
+  // The lines of the marked listings are the compilers' to check, not the dictionary's.
+  std::vector<qvbuild::Listing> listings;
+  if (!qvbuild::ExtractListings(sourceDir, &listings, &error)) return Fail(error);
+  auto trim = [](std::string t) {
+    const size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    return t.substr(a, t.find_last_not_of(' ') - a + 1);
+  };
+  std::set<std::string> code;
+  for (const qvbuild::Listing& l : listings) {
+    size_t from = 0;
+    while (from < l.source.size()) {
+      const size_t to = l.source.find('\n', from);
+      const std::string line = trim(l.source.substr(from, to - from));
+      if (!line.empty()) code.insert(line);
+      from = to == std::string::npos ? l.source.size() : to + 1;
+    }
+  }
+  for (int n = kMainMenuChunk; n <= kChunkCount; ++n) {
+    std::string text;
+    const std::string& built_text = built.chunks[n].text;
+    size_t from = 0;
+    while (from <= built_text.size()) {
+      size_t to = built_text.find("\r\n", from);
+      if (to == std::string::npos) to = built_text.size();
+      const std::string line = built_text.substr(from, to - from);
+      std::string drawn;
+      for (char ch : line)
+        if (!qvbuild::IsMarkupByte(static_cast<uint8_t>(ch))) drawn += ch;
+      if (!code.count(trim(cp::ToUtf8(drawn)))) text += line;
+      text += "\r\n";
+      if (to == built_text.size()) break;
+      from = to + 2;
+    }
+    for (const qvbuild::ProseParagraph& p : qvbuild::ProseParagraphs(text))
       if (!LooksLikeCode(p.text)) std::printf("%s\n", cp::ToUtf8(p.text).c_str());
+  }
+  return 0;
+}
+
+// The names the generator invents for each article (places, items, foes, heroes, rooms), one
+// a line: the spelling check takes them as known words.
+int Names(const std::string& sourceDir) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error) &&
+      !qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kPlan, &built, &error))
+    return Fail(error);
+  int article = 0;
+  for (int s = 1; s <= kSectionCount; ++s) {
+    for (const qvbuild::MenuEntry& e : built.menus[static_cast<size_t>(s - 1)].entries) {
+      if (e.kind != '1') continue;
+      ++article;
+      if (!e.source.empty()) continue;
+      const qvbuild::ArticlePool& pool = built.pools[static_cast<size_t>(s - 1)].For(e.title, e.theme);
+      const qvbuild::SlotFillers f = qvbuild::FillersFor(pool, article, e.title);
+      for (const auto* list : {&f.places, &f.items, &f.foes, &f.heroes, &f.rooms})
+        for (const std::string& name : *list) std::printf("%s\n", cp::ToUtf8(name).c_str());
+    }
+  }
   return 0;
 }
 
@@ -344,6 +403,7 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 3 && args[0] == "--listings") return Listings(args[1], args[2]);
   if (args.size() == 2 && args[0] == "--prose") return Prose(args[1]);
+  if (args.size() == 2 && args[0] == "--names") return Names(args[1]);
   if (args.size() == 2 && args[0] == "--report-words") return ReportWords(args[1]);
   if (args.size() == 3 && args[0] == "--png") {
     std::string error;
