@@ -23,11 +23,13 @@ cat "$issue"/names.txt "$issue"/names/*.txt "$work/invented.txt" 2>/dev/null | s
 # Words with digits are codes, sizes and models; hunspell is not asked about them.
 LC_ALL=C.UTF-8 hunspell -d hu_HU -p "$work/names.txt" -l <"$work/prose.txt" | grep -v '[0-9]' |
   awk -v names="$work/names.txt" '
-    BEGIN { while ((getline n < names) > 0) if (length(n) >= 3) known[n] = 1 }
+    BEGIN { while ((getline n < names) > 0) known[n] = 1 }
     {
       w = $0
       ok = 0
-      for (n in known) if (index(w, n) == 1) { ok = 1; break }
+      # A name of three letters or more covers what starts with it; a shorter one ("CX") its
+      # forms with a hyphen ("CX-ben").
+      for (n in known) if (index(w, length(n) >= 3 ? n : n "-") == 1) { ok = 1; break }
       if (!ok) print w
     }' | sort | uniq -c | sort -rn >"$work/unknown.txt"
 count=$(wc -l <"$work/unknown.txt")
