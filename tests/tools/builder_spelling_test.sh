@@ -36,7 +36,8 @@ count=$(wc -l <"$work/unknown.txt")
 if [ "$count" -gt 0 ]; then
   echo "FAILED: $count words that hunspell -d hu_HU does not know and issue/names*.txt does not list:"
   while read -r times word; do
-    example=$(grep -m1 -F -- "$word" "$work/prose.txt" | cut -c1-110)
+    example=$(grep -m1 -F -- "$word" "$work/prose.txt" | LC_ALL=C.UTF-8 awk -v w="$word" '{
+      i = index($0, w); from = i > 40 ? i - 40 : 1; print (from > 1 ? "..." : "") substr($0, from, 100) }')
     printf '  %-24s %4s times, as in: %s\n' "$word" "$times" "$example"
   done <"$work/unknown.txt"
   exit 1
