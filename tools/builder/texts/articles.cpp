@@ -793,16 +793,22 @@ SlotFillers FillersFor(const ArticlePool& pool, int article, const std::string& 
   SlotFillers f;
   f.title = f.game = TrimSpaces(title);
   f.names = pool.names;
-  const uint64_t seed = 0xC0FFEE00ull ^ (static_cast<uint64_t>(article) << 24);
-  f.places = MakeNames(pool.parts.place, 8, seed ^ 1);
-  f.items = MakeNames(pool.parts.item, 6, seed ^ 2);
-  f.foes = MakeNames(pool.parts.foe, 5, seed ^ 3);
-  f.heroes = MakeNames(pool.parts.hero, 2, seed ^ 4);
-  f.rooms = MakeNames(pool.parts.place, 80, seed ^ 5);
-  // The rooms are other places than the ones the text names.
-  f.rooms.erase(std::remove_if(f.rooms.begin(), f.rooms.end(), [&](const std::string& r) {
-                  return std::find(f.places.begin(), f.places.end(), r) != f.places.end();
-                }), f.rooms.end());
+  // Each article's names are its own: no two of 80 consecutive articles share one.
+  f.places = AllocateNames(pool.parts.place, 6, article, 0xC0FFEE01ull);
+  f.items = AllocateNames(pool.parts.item, 3, article, 0xC0FFEE02ull);
+  f.foes = AllocateNames(pool.parts.foe, 2, article, 0xC0FFEE03ull);
+  f.heroes = AllocateNames(pool.parts.hero, 2, article, 0xC0FFEE04ull);
+  if (!f.places.empty()) {
+    // The rooms of its maps: its own places first, then rooms any building has.
+    static const char* const kRooms[] = {
+        "El\x93""csarnok", "Kamra", "Folyos\xA2", "Pince", "Terem", "K\x94nyvt\xA0r", "K\xA0poln\xA0", "Konyha",
+        "L\x82pcs\x93h\xA0z", "Kincst\xA0r", "B\x94rt\x94n", "Fegyverterem", "Udvar", "Torony", "Rakt\xA0r",
+        "Ist\xA0ll\xA2", "\xA7rszoba", "Tr\xA2nterem", "Kert", "Kripta", "Csigal\x82pcs\x93", "Kazamata",
+        "Csatorna", "Erk\x82ly", "Padl\xA0s", "M\x96hely", "Labor", "Kapuh\xA0z", "Bolt\xA1v", "Akna"};
+    f.rooms = f.places;
+    const size_t n = sizeof kRooms / sizeof kRooms[0];
+    for (size_t k = 0; k < n; ++k) f.rooms.push_back(kRooms[(k + static_cast<size_t>(article) * 7) % n]);
+  }
   return f;
 }
 
