@@ -859,7 +859,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   // paragraph twice, no long sentence more than the limit allows.
   IssueUsage mine;
   auto sentenceUses = [&](const std::string& key) { return issued.SentenceCount(key) + mine.SentenceCount(key); };
-  auto fresh = [&](const std::string& text) {
+  auto freshLines = [&](const std::string& text) {
     for (const ProseParagraph& p : ProseParagraphs(text)) {
       if (DrawnWidth(p.text) > kParagraphLimit && (issued.paragraphs.count(p.text) || mine.paragraphs.count(p.text))) return false;
       for (const std::string& sentence : Sentences(p.text))
@@ -872,6 +872,8 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     for (const std::string& l : unit) t += l + "\r\n";
     return t;
   };
+  // A paragraph as it will stand: wrapped, as the limits see it.
+  auto fresh = [&](const std::string& paragraph) { return freshLines(linesText(Wrap(paragraph, width, 3))); };
 
   // A paragraph of 3 … 6 sentences from the templates, the least used first, that fits in
   // `room` bytes; empty when the templates can give no fresh one.
@@ -911,8 +913,9 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       std::string paragraph;
       for (const std::string& sentence : chosen) paragraph += (paragraph.empty() ? "" : " ") + sentence;
       const size_t bytes = Bytes(Wrap(paragraph, width, 3)) + 2;
-      const std::string key = ProseKey(paragraph);
-      const bool newParagraph = !issued.paragraphs.count(key) && !mine.paragraphs.count(key);
+      bool newParagraph = true;
+      for (const ProseParagraph& p : ProseParagraphs(linesText(Wrap(paragraph, width, 3))))
+        newParagraph = newParagraph && !issued.paragraphs.count(p.text) && !mine.paragraphs.count(p.text);
       if (bytes <= room && (relaxed ? newParagraph : fresh(paragraph))) {
         for (size_t k = 0; k < chosen.size(); ++k) ++usage->sentences[from[k]];
         ++done.composed;
@@ -983,7 +986,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
 
   std::vector<bool> blockTaken(pool.blocks.size()), headTaken(pool.heads.size());
   // A block appears once in the issue, as a paragraph does.
-  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = usage->blocks[i] > 0 || !fresh(linesText(pool.blocks[i]));
+  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = usage->blocks[i] > 0 || !freshLines(linesText(pool.blocks[i]));
   std::vector<int> pictures = request.pictures;
   int blocksLeft = std::min<int>(style.blocks, static_cast<int>(pool.blocks.size()));
   size_t extraTurn = static_cast<size_t>(rng.Below(8));
