@@ -437,7 +437,7 @@ TEST(Prose, ParagraphsAreRunningTextNotTables) {
   EXPECT_EQ(p[1].line, 7);
   EXPECT_EQ(Sentences(p[0].text), (std::vector<std::string>{"Els\x93 sor, amely folytat\xA2" "dik a m\xA0sodikon.", "Ez k\x82t mondat."}));
   EXPECT_EQ(Sentences("A 3. szinten van. Itt!"), (std::vector<std::string>{"A 3. szinten van.", "Itt!"}));
-  EXPECT_EQ(ProseParagraphs("  Hát... ez is megvan.\r\n  Pont ....... 286\r\n").size(), 1u);  // an ellipsis is prose
+  EXPECT_EQ(ProseParagraphs("  H\xA0t... ez is megvan.\r\n  Pont ....... 286\r\n").size(), 1u);  // an ellipsis is prose
 }
 
 TEST(Prose, TheLintNamesWhatRepeatsAndWhere) {
