@@ -23,18 +23,21 @@ cat "$issue"/names.txt "$issue"/names/*.txt "$work/invented.txt" 2>/dev/null | s
 # Words with digits are codes, sizes and models; hunspell is not asked about them.
 LC_ALL=C.UTF-8 hunspell -d hu_HU -p "$work/names.txt" -l <"$work/prose.txt" | grep -v '[0-9]' |
   awk -v names="$work/names.txt" '
-    BEGIN { while ((getline n < names) > 0) if (length(n) >= 3) known[n] = 1 }
+    BEGIN { while ((getline n < names) > 0) known[n] = 1 }
     {
       w = $0
       ok = 0
-      for (n in known) if (index(w, n) == 1) { ok = 1; break }
+      # A name of three letters or more covers what starts with it; a shorter one ("CX") its
+      # forms with a hyphen ("CX-ben").
+      for (n in known) { p = (length(n) >= 3) ? n : (n "-"); if (index(w, p) == 1) { ok = 1; break } }
       if (!ok) print w
     }' | sort | uniq -c | sort -rn >"$work/unknown.txt"
 count=$(wc -l <"$work/unknown.txt")
 if [ "$count" -gt 0 ]; then
   echo "FAILED: $count words that hunspell -d hu_HU does not know and issue/names*.txt does not list:"
   while read -r times word; do
-    example=$(grep -m1 -F -- "$word" "$work/prose.txt" | cut -c1-110)
+    example=$(grep -m1 -F -- "$word" "$work/prose.txt" | LC_ALL=C.UTF-8 awk -v w="$word" '{
+      i = index($0, w); from = i > 40 ? i - 40 : 1; print (from > 1 ? "..." : "") substr($0, from, 100) }')
     printf '  %-24s %4s times, as in: %s\n' "$word" "$times" "$example"
   done <"$work/unknown.txt"
   exit 1

@@ -793,16 +793,22 @@ SlotFillers FillersFor(const ArticlePool& pool, int article, const std::string& 
   SlotFillers f;
   f.title = f.game = TrimSpaces(title);
   f.names = pool.names;
-  const uint64_t seed = 0xC0FFEE00ull ^ (static_cast<uint64_t>(article) << 24);
-  f.places = MakeNames(pool.parts.place, 8, seed ^ 1);
-  f.items = MakeNames(pool.parts.item, 6, seed ^ 2);
-  f.foes = MakeNames(pool.parts.foe, 5, seed ^ 3);
-  f.heroes = MakeNames(pool.parts.hero, 2, seed ^ 4);
-  f.rooms = MakeNames(pool.parts.place, 80, seed ^ 5);
-  // The rooms are other places than the ones the text names.
-  f.rooms.erase(std::remove_if(f.rooms.begin(), f.rooms.end(), [&](const std::string& r) {
-                  return std::find(f.places.begin(), f.places.end(), r) != f.places.end();
-                }), f.rooms.end());
+  // Each article's names are its own: no two of 80 consecutive articles share one.
+  f.places = AllocateNames(pool.parts.place, 6, article, 0xC0FFEE01ull);
+  f.items = AllocateNames(pool.parts.item, 3, article, 0xC0FFEE02ull);
+  f.foes = AllocateNames(pool.parts.foe, 2, article, 0xC0FFEE03ull);
+  f.heroes = AllocateNames(pool.parts.hero, 2, article, 0xC0FFEE04ull);
+  if (!f.places.empty()) {
+    // The rooms of its maps: its own places first, then rooms any building has.
+    static const char* const kRooms[] = {
+        "El\x93""csarnok", "Kamra", "Folyos\xA2", "Pince", "Terem", "K\x94nyvt\xA0r", "K\xA0poln\xA0", "Konyha",
+        "L\x82pcs\x93h\xA0z", "Kincst\xA0r", "B\x94rt\x94n", "Fegyverterem", "Udvar", "Torony", "Rakt\xA0r",
+        "Ist\xA0ll\xA2", "\xA7rszoba", "Tr\xA2nterem", "Kert", "Kripta", "Csigal\x82pcs\x93", "Kazamata",
+        "Csatorna", "Erk\x82ly", "Padl\xA0s", "M\x96hely", "Labor", "Kapuh\xA0z", "Bolt\xA1v", "Akna"};
+    f.rooms = f.places;
+    const size_t n = sizeof kRooms / sizeof kRooms[0];
+    for (size_t k = 0; k < n; ++k) f.rooms.push_back(kRooms[(k + static_cast<size_t>(article) * 7) % n]);
+  }
   return f;
 }
 
@@ -853,7 +859,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   // paragraph twice, no long sentence more than the limit allows.
   IssueUsage mine;
   auto sentenceUses = [&](const std::string& key) { return issued.SentenceCount(key) + mine.SentenceCount(key); };
-  auto fresh = [&](const std::string& text) {
+  auto freshLines = [&](const std::string& text) {
     for (const ProseParagraph& p : ProseParagraphs(text)) {
       if (DrawnWidth(p.text) > kParagraphLimit && (issued.paragraphs.count(p.text) || mine.paragraphs.count(p.text))) return false;
       for (const std::string& sentence : Sentences(p.text))
@@ -866,6 +872,8 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     for (const std::string& l : unit) t += l + "\r\n";
     return t;
   };
+  // A paragraph as it will stand: wrapped, as the limits see it.
+  auto fresh = [&](const std::string& paragraph) { return freshLines(linesText(Wrap(paragraph, width, 3))); };
 
   // A paragraph of 3 … 6 sentences from the templates, the least used first, that fits in
   // `room` bytes; empty when the templates can give no fresh one.
@@ -905,8 +913,9 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       std::string paragraph;
       for (const std::string& sentence : chosen) paragraph += (paragraph.empty() ? "" : " ") + sentence;
       const size_t bytes = Bytes(Wrap(paragraph, width, 3)) + 2;
-      const std::string key = ProseKey(paragraph);
-      const bool newParagraph = !issued.paragraphs.count(key) && !mine.paragraphs.count(key);
+      bool newParagraph = true;
+      for (const ProseParagraph& p : ProseParagraphs(linesText(Wrap(paragraph, width, 3))))
+        newParagraph = newParagraph && !issued.paragraphs.count(p.text) && !mine.paragraphs.count(p.text);
       if (bytes <= room && (relaxed ? newParagraph : fresh(paragraph))) {
         for (size_t k = 0; k < chosen.size(); ++k) ++usage->sentences[from[k]];
         ++done.composed;
@@ -977,7 +986,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
 
   std::vector<bool> blockTaken(pool.blocks.size()), headTaken(pool.heads.size());
   // A block appears once in the issue, as a paragraph does.
-  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = usage->blocks[i] > 0 || !fresh(linesText(pool.blocks[i]));
+  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = usage->blocks[i] > 0 || !freshLines(linesText(pool.blocks[i]));
   std::vector<int> pictures = request.pictures;
   int blocksLeft = std::min<int>(style.blocks, static_cast<int>(pool.blocks.size()));
   size_t extraTurn = static_cast<size_t>(rng.Below(8));

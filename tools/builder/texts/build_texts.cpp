@@ -349,7 +349,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     // sum, measuring how the drawn articles pack each time.
     std::vector<bool> picturesOf(kChunkCount + 1);
     for (const ArticleSlot* slot : generated) picturesOf[static_cast<size_t>(ChunkOfArticle(slot->article))] = !slot->entry->pictures.empty();
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < 6; ++pass) {
       if (!generateAll(false)) return false;
       ForEachJob(kChunkCount, [&](size_t k) {
         ChunkText& chunk = chunks[k + 1];
