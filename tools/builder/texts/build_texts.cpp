@@ -456,7 +456,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
       }
       target[static_cast<size_t>(largestLow)] += static_cast<size_t>(std::llround(free - placed));
       // Chunk 42 must be the first to start past offset 65,535: chunks 21 … 40 keep their
-      // streams within 54,983 bytes (with room for the rounding of their rows), the bytes they
+      // streams within 54,983 bytes (with room for their rows to grow: about 400 bytes each), the bytes they
       // give up going to the rest of their group.
       {
         double fixedPacked = 0, drawnUnpacked = 0, drawnPacked = 0;
@@ -472,7 +472,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         for (int n = 21; n <= 160; ++n)
           if (chunks[n].generated) (n <= 40 ? planned : rest) += static_cast<double>(target[static_cast<size_t>(n)]);
         const double ratio = drawnPacked / std::max(1.0, drawnUnpacked);
-        const double allowed = (54983.0 - 2500 - fixedPacked) / ratio;
+        const double allowed = (54983.0 - 8000 - fixedPacked) / ratio;
         if (planned > allowed && rest > 0) {
           const double down = allowed / planned, up = (rest + planned - allowed) / rest;
           double moved = 0;
