@@ -349,8 +349,13 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     // sum, measuring how the drawn articles pack each time.
     std::vector<bool> picturesOf(kChunkCount + 1);
     for (const ArticleSlot* slot : generated) picturesOf[static_cast<size_t>(ChunkOfArticle(slot->article))] = !slot->entry->pictures.empty();
-    for (int pass = 0; pass < 6; ++pass) {
+    for (int pass = 0; pass < 10; ++pass) {
       if (!generateAll(false)) return false;
+      // Done when no article ran short and the groups have been balanced a few times.
+      bool anyShort = false;
+      for (int n = 21; n <= 226; ++n)
+        anyShort = anyShort || (chunks[n].generated && (chunks[n].filler > 200 || chunks[n].repeated > 0));
+      if (!anyShort && pass >= 3) break;
       ForEachJob(kChunkCount, [&](size_t k) {
         ChunkText& chunk = chunks[k + 1];
         if (chunk.packed.empty() && !chunk.generated) chunk.packed = PackBytes(chunk.text);
