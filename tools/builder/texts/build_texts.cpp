@@ -2,6 +2,7 @@
 #include "tools/builder/texts/build_texts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -349,13 +350,19 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     // sum, measuring how the drawn articles pack each time.
     std::vector<bool> picturesOf(kChunkCount + 1);
     for (const ArticleSlot* slot : generated) picturesOf[static_cast<size_t>(ChunkOfArticle(slot->article))] = !slot->entry->pictures.empty();
+    // The sizes of the draw that ran shortest of material are kept.
+    std::vector<size_t> best = target;
+    int bestShort = INT32_MAX;
     for (int pass = 0; pass < 10; ++pass) {
       if (!generateAll(false)) return false;
-      // Done when no article ran short and the groups have been balanced a few times.
-      bool anyShort = false;
+      int shortBy = 0;
       for (int n = 21; n <= 226; ++n)
-        anyShort = anyShort || (chunks[n].generated && (chunks[n].filler > 200 || chunks[n].repeated > 0));
-      if (!anyShort && pass >= 3) break;
+        if (chunks[n].generated) shortBy += chunks[n].repeated + (chunks[n].filler > 200 ? 1 : 0);
+      if (shortBy < bestShort) {
+        bestShort = shortBy;
+        best = target;
+      }
+      if (shortBy == 0 && pass >= 3) break;
       ForEachJob(kChunkCount, [&](size_t k) {
         ChunkText& chunk = chunks[k + 1];
         if (chunk.packed.empty() && !chunk.generated) chunk.packed = PackBytes(chunk.text);
@@ -495,6 +502,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         chunks[n].packed.clear();
       }
     }
+    target = best;
   }
   if (!generateAll(sizes == SizeSource::kDirectory)) return false;
 
