@@ -772,6 +772,8 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
     if (theme.blocks.empty()) theme.blocks = general.blocks;
     if (theme.sentences.empty() || theme.style.mix)
       theme.sentences.insert(theme.sentences.end(), general.sentences.begin(), general.sentences.end());
+    else
+      theme.spare = general.sentences;
     for (auto [mine, section] : {std::pair{&theme.parts.place, &general.parts.place}, std::pair{&theme.parts.item, &general.parts.item},
                                  std::pair{&theme.parts.foe, &general.parts.foe}, std::pair{&theme.parts.hero, &general.parts.hero}})
       if (mine->empty()) *mine = *section;
@@ -848,6 +850,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   usage->heads.resize(pool.heads.size());
   usage->borrowed.resize(pool.borrowed.size());
   usage->sentences.resize(pool.sentences.size());
+  usage->spare.resize(pool.spare.size());
   const PoolStyle& style = pool.style;
   const int width = style.width;
   const IssueUsage none;
@@ -879,22 +882,23 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   // `room` bytes; empty when the templates can give no fresh one.
   // relaxed: sentences past their limit are taken too (a paragraph still new as a whole),
   // the last resort of a pool that is short of material.
-  auto compose = [&](size_t room, bool relaxed = false) -> std::string {
-    if (pool.sentences.empty()) return {};
+  auto composeFrom = [&](const std::vector<SentenceTemplate>& templates, std::vector<int>* uses, size_t room,
+                         bool relaxed) -> std::string {
+    if (templates.empty()) return {};
     const int want = style.composeMin + rng.Below(style.composeMax - style.composeMin + 1);
     std::vector<std::string> chosen;
     std::vector<size_t> from;
     IssueUsage here;  // this paragraph's own sentences
-    std::vector<size_t> order(pool.sentences.size());
+    std::vector<size_t> order(templates.size());
     std::iota(order.begin(), order.end(), 0);
     std::vector<uint64_t> tie(order.size());
     for (uint64_t& t : tie) t = rng.Next();
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-      return usage->sentences[x] != usage->sentences[y] ? usage->sentences[x] < usage->sentences[y] : tie[x] < tie[y];
+      return (*uses)[x] != (*uses)[y] ? (*uses)[x] < (*uses)[y] : tie[x] < tie[y];
     });
     for (size_t i : order) {
       if (static_cast<int>(chosen.size()) >= want) break;
-      const SentenceTemplate& t = pool.sentences[i];
+      const SentenceTemplate& t = templates[i];
       for (int attempt = 0; attempt < 4; ++attempt) {
         const std::string sentence = ExpandTemplate(t, fillers, &rng);
         const std::string key = ProseKey(sentence);
@@ -908,7 +912,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
         break;
       }
     }
-    const size_t least = std::min<size_t>(static_cast<size_t>(style.composeMin), pool.sentences.size());
+    const size_t least = std::min<size_t>(static_cast<size_t>(style.composeMin), templates.size());
     while (chosen.size() >= least && !chosen.empty()) {
       std::string paragraph;
       for (const std::string& sentence : chosen) paragraph += (paragraph.empty() ? "" : " ") + sentence;
@@ -917,7 +921,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       for (const ProseParagraph& p : ProseParagraphs(linesText(Wrap(paragraph, width, 3))))
         newParagraph = newParagraph && !issued.paragraphs.count(p.text) && !mine.paragraphs.count(p.text);
       if (bytes <= room && (relaxed ? newParagraph : fresh(paragraph))) {
-        for (size_t k = 0; k < chosen.size(); ++k) ++usage->sentences[from[k]];
+        for (size_t k = 0; k < chosen.size(); ++k) ++(*uses)[from[k]];
         ++done.composed;
         return paragraph;
       }
@@ -926,6 +930,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     }
     return {};
   };
+  auto compose = [&](size_t room, bool relaxed = false) { return composeFrom(pool.sentences, &usage->sentences, room, relaxed); };
   auto take = [&](const std::string& text) { mine.AddText(text); };
 
   std::vector<std::string> lines;
@@ -1145,7 +1150,10 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       if (added) continue;
       // Only then, while the pools are short of material, a paragraph the issue has already
       // printed: counted, so that the report shows where material is missing.
-      if (roomLeft() >= 250 && !pool.sentences.empty()) {
+      // A theme that has used up its own sentences goes on with its section's.
+      if (roomLeft() >= 250 && !pool.spare.empty())
+        paragraph = composeFrom(pool.spare, &usage->spare, roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, false);
+      if (roomLeft() >= 250 && paragraph.empty() && !pool.sentences.empty()) {
         paragraph = compose(roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, true);
         if (!paragraph.empty()) ++done.repeated;
       }
