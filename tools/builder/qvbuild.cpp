@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "tools/builder/pictures/build_pictures.h"
 #include "tools/builder/texts/build_texts.h"
+#include "tools/builder/texts/notation.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr const char* kUsage =
     "       qvbuild --png DIR SOURCE_DIR      write the pictures as PNG files\n"
     "       qvbuild --report SOURCE_DIR       packed size and budget of every chunk\n"
     "       qvbuild --show SOURCE_DIR N       chunk N in the sources' notation\n"
+    "       qvbuild --expand SOURCE_DIR S     sample sentences of section S's templates\n"
     "       qvbuild --freeze SOURCE_DIR FILE  choose the directory's free rows from the content\n"
     "                                         and write them as the directory's source FILE\n";
 
@@ -39,10 +41,20 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
   return true;
 }
 
+// The repetition limits are enforced once the pools hold enough material to meet them;
+// until then the lint counts what repeats and --report lists it.
+constexpr bool kRepetitionLimitsEnforced = false;
+
 bool Lint(const qvbuild::BuiltTexts& built) {
   const std::vector<std::string> problems = qvbuild::LintTexts(built);
   for (const std::string& p : problems) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
-  return problems.empty();
+  const std::vector<std::string> repeats = qvbuild::RepetitionProblems(built);
+  if (kRepetitionLimitsEnforced)
+    for (const std::string& p : repeats) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
+  else if (!repeats.empty())
+    std::fprintf(stderr, "qvbuild: lint: %zu texts repeat beyond the limits (not yet enforced; --report lists them)\n",
+                 repeats.size());
+  return problems.empty() && (!kRepetitionLimitsEnforced || repeats.empty());
 }
 
 // One line per chunk and per picture, from the compiled-in tables.
@@ -102,9 +114,12 @@ int Report(const std::string& sourceDir) {
     std::printf("%d\t%zu\t%u\t%ld\t%zu\t%.3f\t%s\t%s\n", n, c.packed.size(), PackedSize[n],
                 static_cast<long>(PackedSize[n]) - static_cast<long>(c.packed.size()), c.text.size(),
                 c.text.empty() ? 0.0 : static_cast<double>(c.packed.size()) / static_cast<double>(c.text.size()),
-                c.where.c_str(), c.reused ? "a paragraph twice" : "");
+                c.where.c_str(), c.filler > 160 ? (std::to_string(c.filler) + " bytes of filler").c_str() : "");
   }
   std::printf("total\t%zu\t%zu\n", packed, budget);
+  const std::vector<std::string> repeats = qvbuild::RepetitionProblems(built);
+  std::printf("\n%zu texts repeat beyond the limits\n", repeats.size());
+  for (const std::string& r : repeats) std::printf("repeat\t%s\n", r.c_str());
   return Lint(built) ? 0 : 1;
 }
 
@@ -136,16 +151,71 @@ int Show(const std::string& sourceDir, int n) {
   return 0;
 }
 
+// Every template of a section's pool with the number of sentences its choices give and a few
+// of them, filled as for one of the section's articles: for the writers of templates.
+int Expand(const std::string& sourceDir, int section) {
+  if (section < 1 || section > 10) return Fail("sections are 1 to 10");
+  const std::string two = std::string(section < 10 ? "0" : "") + std::to_string(section);
+  std::string source, error;
+  qvbuild::SectionPool pool;
+  qvbuild::SectionMenu menu;
+  if (!qvbuild::ReadWholeFile(sourceDir + "/pools/section" + two + ".txt", &source, &error) ||
+      !qvbuild::ParseSectionPool(source, "pools/section" + two + ".txt", &pool, &error))
+    return Fail(error);
+  if (!qvbuild::ReadWholeFile(sourceDir + "/menus/section" + two + ".txt", &source, &error) ||
+      !qvbuild::ParseSectionMenu(source, "menus/section" + two + ".txt", &menu, &error))
+    return Fail(error);
+  auto print = [](const std::string& bytes) { std::fputs(cp::ToUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).c_str(), stdout); };
+  for (const qvbuild::ArticlePool* p : pool.All()) {
+    // The first generated article that this pool serves gives the slots' fillers.
+    std::string title = "Minta";
+    int article = section * 100;
+    for (size_t k = 0; k < menu.entries.size(); ++k) {
+      const qvbuild::MenuEntry& e = menu.entries[k];
+      if (e.kind == '1' && e.source.empty() && &pool.For(e.title, e.theme) == p) {
+        title = e.title;
+        article = section * 100 + static_cast<int>(k);
+        break;
+      }
+    }
+    const qvbuild::SlotFillers fillers = qvbuild::FillersFor(*p, article, title);
+    std::printf("== %s: %zu templates, as in \"", p->where.c_str(), p->sentences.size());
+    print(fillers.title);
+    std::printf("\"\n");
+    for (auto [label, names] : {std::pair{"places", &fillers.places}, std::pair{"items", &fillers.items},
+                                std::pair{"foes", &fillers.foes}, std::pair{"heroes", &fillers.heroes}}) {
+      if (names->empty()) continue;
+      std::printf("   %s:", label);
+      for (const std::string& n : *names) {
+        std::printf(" ");
+        print(n);
+      }
+      std::printf("\n");
+    }
+    for (const qvbuild::SentenceTemplate& t : p->sentences) {
+      const uint64_t count = qvbuild::CountExpansions(t);
+      std::printf("%s: %llu sentences%s\n", t.where.c_str(), static_cast<unsigned long long>(count),
+                  count < 12 ? " (fewer than 12: add choices)" : "");
+      qvbuild::Random rng(0x51A7E5ull + static_cast<uint64_t>(article));
+      for (int k = 0; k < 3; ++k) {
+        std::printf("   ");
+        print(qvbuild::ExpandTemplate(t, fillers, &rng));
+        std::printf("\n");
+      }
+    }
+  }
+  return 0;
+}
+
 int Freeze(const std::string& sourceDir, const std::string& path) {
   std::string error;
   qvbuild::BuiltTexts built;
   if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kPlan, &built, &error)) return Fail(error);
   for (int n = 20; n <= kChunkCount; ++n) {
     const auto& c = built.chunks[n];
-    if (c.reused || c.filler > 160)
-      std::printf("article %d (%s, %zu bytes):%s%s\n", n - 19, c.where.c_str(), c.text.size(),
-                  c.reused ? " its pool ran short, a paragraph comes twice;" : "",
-                  c.filler > 160 ? (std::to_string(c.filler).insert(0, 1, ' ') + " bytes of filler at the end").c_str() : "");
+    if (c.filler > 160)
+      std::printf("article %d (%s, %zu bytes): its pool ran short, %zu bytes of filler at the end\n", n - 19,
+                  c.where.c_str(), c.text.size(), c.filler);
   }
   if (const char* plan = std::getenv("QV_PLAN_TSV")) {
     // The plan's articles one a line, for looking at how each pool packs.
@@ -153,7 +223,7 @@ int Freeze(const std::string& sourceDir, const std::string& path) {
     for (int n = 20; n <= kChunkCount; ++n) {
       const auto& c = built.chunks[n];
       tsv << n - 19 << '\t' << c.where << '\t' << c.text.size() << '\t' << c.packed.size() << '\t'
-          << c.reused << '\t' << c.filler << '\n';
+          << c.composed << '\t' << c.filler << '\n';
     }
   }
   std::printf("the pools' sizes scaled by %.3f\n", built.planScale);
@@ -197,6 +267,7 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 2 && args[0] == "--report") return Report(args[1]);
   if (args.size() == 3 && args[0] == "--show") return Show(args[1], std::atoi(args[2].c_str()));
+  if (args.size() == 3 && args[0] == "--expand") return Expand(args[1], std::atoi(args[2].c_str()));
   if (args.size() == 3 && args[0] == "--freeze") return Freeze(args[1], args[2]);
   if (args.size() == 2 && args[0].rfind("--", 0) != 0 && args[1].rfind("--", 0) != 0) return Build(args[0], args[1]);
   std::fputs(kUsage, stderr);

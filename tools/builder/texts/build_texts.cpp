@@ -217,6 +217,11 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
   auto poolOf = [&](const ArticleSlot* slot) -> const ArticlePool& {
     return built->pools[static_cast<size_t>(slot->section - 1)].For(slot->entry->title, slot->entry->theme);
   };
+  // The prose that the generated articles must not repeat: the hand-written texts' first.
+  IssueUsage handWritten;
+  for (int n = kMainMenuChunk; n <= kChunkCount; ++n)
+    if (!chunks[n].generated) handWritten.AddText(chunks[n].text);
+  IssueUsage issued;
   auto draw = [&](const ArticleSlot* slot, int variant, PoolUsage* usage, std::string* text, std::string* why,
                   ArticleFit* fit) {
     ArticleRequest request;
@@ -225,12 +230,14 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     request.pictures = slot->entry->pictures;
     request.size = target[static_cast<size_t>(ChunkOfArticle(slot->article))];
     request.variant = variant;
+    request.issued = &issued;
     return GenerateArticle(poolOf(slot), request, usage, text, why, fit);
   };
   auto keep = [&](int n, std::string text, std::vector<uint8_t> packed, const ArticleFit& fit) {
     chunks[n].text = std::move(text);
     chunks[n].packed = std::move(packed);
-    chunks[n].reused = fit.reused;
+    chunks[n].composed = fit.composed;
+    chunks[n].repeated = fit.repeated;
     chunks[n].filler = fit.filler;
   };
 
@@ -250,12 +257,14 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     std::map<const ArticlePool*, PoolUsage> usage;
     size_t drawn = 0;
     std::string drawError;  // why the draws ahead stopped before the last article
+    issued = handWritten;
     for (; drawn < generated.size(); ++drawn) {
       Draw& d = ahead[drawn];
       PoolUsage& use = usage[&poolOf(generated[drawn])];
       d.usage = use;
       if (!draw(generated[drawn], 0, &d.usage, &d.text, &drawError, &d.fit)) break;
       use = d.usage;
+      issued.AddText(d.text);
     }
     ForEachJob(drawn, [&](size_t k) { ahead[k].packed = PackBytes(ahead[k].text); });
 
@@ -272,7 +281,11 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     }
 
     usage.clear();
-    for (size_t k = 0; k < next; ++k) usage[&poolOf(generated[k])] = ahead[k].usage;
+    issued = handWritten;
+    for (size_t k = 0; k < next; ++k) {
+      usage[&poolOf(generated[k])] = ahead[k].usage;
+      issued.AddText(chunks[ChunkOfArticle(generated[k]->article)].text);
+    }
     for (; next < generated.size(); ++next) {
       const ArticleSlot* slot = generated[next];
       const int n = ChunkOfArticle(slot->article);
@@ -287,6 +300,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         std::vector<uint8_t> packed = PackBytes(text);
         best = std::min(best, packed.size());
         if (packed.size() <= PackedSize[n]) {
+          issued.AddText(text);
           keep(n, std::move(text), std::move(packed), fit);
           use = trial;
           done = true;
