@@ -14,7 +14,8 @@ cd "$(dirname "$0")/.."
 readers=(build-essential cmake pkg-config libsdl2-dev libncurses-dev libpng-dev zlib1g-dev)
 # What the tests, the benchmarks and the fuzz targets need on top.
 testing=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth imagemagick xdotool
-         python3 clang libclang-rt-14-dev llvm valgrind strace desktop-file-utils)
+         python3 clang libclang-rt-14-dev llvm valgrind strace desktop-file-utils
+         fp-compiler nasm hunspell hunspell-hu)
 
 packages=("${readers[@]}" "${testing[@]}")
 targets=()

@@ -1,8 +1,11 @@
 // qvbuild: makes the sample issue's "qv#10.txt" and "qv#10.pic" from the sources in issue/.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "platform/codepage.h"
 #include "tools/builder/pictures/build_pictures.h"
 #include "tools/builder/texts/build_texts.h"
+#include "tools/builder/texts/listings.h"
+#include "tools/builder/texts/prose.h"
 #include "tools/builder/texts/notation.h"
 
 namespace {
@@ -23,6 +28,10 @@ constexpr const char* kUsage =
     "       qvbuild --report SOURCE_DIR       packed size and budget of every chunk\n"
     "       qvbuild --show SOURCE_DIR N       chunk N in the sources' notation\n"
     "       qvbuild --expand SOURCE_DIR S     sample sentences of section S's templates\n"
+    "       qvbuild --listings SOURCE_DIR DIR the marked code listings as files to compile\n"
+    "       qvbuild --prose SOURCE_DIR        the prose of every text, a paragraph a line (UTF-8)\n"
+    "       qvbuild --names SOURCE_DIR        the names the generator invents, one a line\n"
+    "       qvbuild --report-words SOURCE_DIR each section's words and the most common sentences\n"
     "       qvbuild --freeze SOURCE_DIR FILE  choose the directory's free rows from the content\n"
     "                                         and write them as the directory's source FILE\n";
 
@@ -41,20 +50,20 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
   return true;
 }
 
-// The repetition limits are enforced once the pools hold enough material to meet them;
-// until then the lint counts what repeats and --report lists it.
-constexpr bool kRepetitionLimitsEnforced = false;
-
+// The repetition limits: every text over them is a problem once the issue has fewer than
+// kRepeatsStillAllowed; until then the lint counts them (--report lists them) and fails only
+// when there are more.
 bool Lint(const qvbuild::BuiltTexts& built) {
   const std::vector<std::string> problems = qvbuild::LintTexts(built);
   for (const std::string& p : problems) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
   const std::vector<std::string> repeats = qvbuild::RepetitionProblems(built);
-  if (kRepetitionLimitsEnforced)
+  const bool tooMany = repeats.size() > qvbuild::kRepeatsStillAllowed;
+  if (tooMany)
     for (const std::string& p : repeats) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
-  else if (!repeats.empty())
-    std::fprintf(stderr, "qvbuild: lint: %zu texts repeat beyond the limits (not yet enforced; --report lists them)\n",
-                 repeats.size());
-  return problems.empty() && (!kRepetitionLimitsEnforced || repeats.empty());
+  if (!repeats.empty())
+    std::fprintf(stderr, "qvbuild: lint: %zu texts repeat beyond the limits (%zu still allowed; --report lists them)\n",
+                 repeats.size(), qvbuild::kRepeatsStillAllowed);
+  return problems.empty() && !tooMany;
 }
 
 // One line per chunk and per picture, from the compiled-in tables.
@@ -207,6 +216,143 @@ int Expand(const std::string& sourceDir, int section) {
   return 0;
 }
 
+// The listings as files for the compilers, and listings.tsv: kind, name, source place, file.
+int Listings(const std::string& sourceDir, const std::string& outDir) {
+  std::string error;
+  std::vector<qvbuild::Listing> listings;
+  if (!qvbuild::ExtractListings(sourceDir, &listings, &error)) return Fail(error);
+  std::filesystem::create_directories(outDir);
+  std::string manifest;
+  for (const qvbuild::Listing& l : listings) {
+    const std::string file = l.name + (l.kind == "pascal" ? ".pas" : ".asm");
+    const std::string source = qvbuild::CompilableSource(l);
+    if (!WriteFile(outDir + "/" + file, std::vector<uint8_t>(source.begin(), source.end()), &error)) return Fail(error);
+    manifest += l.kind + "\t" + l.name + "\t" + l.where + "\t" + file + "\n";
+  }
+  if (!WriteFile(outDir + "/listings.tsv", std::vector<uint8_t>(manifest.begin(), manifest.end()), &error)) return Fail(error);
+  return 0;
+}
+
+// Code in a paragraph: what the spelling check leaves to the compilers.
+bool LooksLikeCode(const std::string& p) {
+  for (const char* mark : {":=", "();", "end;", "begin", "mov ", "int ", "db ", "WriteLn", "0x", "$"})
+    if (p.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+// The running prose of every text, for the spelling check: a paragraph a line, code left out.
+int Prose(const std::string& sourceDir) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+  // The lines of the marked listings are the compilers' to check, not the dictionary's.
+  std::vector<qvbuild::Listing> listings;
+  if (!qvbuild::ExtractListings(sourceDir, &listings, &error)) return Fail(error);
+  auto trim = [](std::string t) {
+    const size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    return t.substr(a, t.find_last_not_of(' ') - a + 1);
+  };
+  std::set<std::string> code;
+  for (const qvbuild::Listing& l : listings) {
+    size_t from = 0;
+    while (from < l.source.size()) {
+      const size_t to = l.source.find('\n', from);
+      const std::string line = trim(l.source.substr(from, to - from));
+      if (!line.empty()) code.insert(line);
+      from = to == std::string::npos ? l.source.size() : to + 1;
+    }
+  }
+  for (int n = kMainMenuChunk; n <= kChunkCount; ++n) {
+    std::string text;
+    const std::string& built_text = built.chunks[n].text;
+    size_t from = 0;
+    while (from <= built_text.size()) {
+      size_t to = built_text.find("\r\n", from);
+      if (to == std::string::npos) to = built_text.size();
+      const std::string line = built_text.substr(from, to - from);
+      std::string drawn;
+      for (char ch : line)
+        if (!qvbuild::IsMarkupByte(static_cast<uint8_t>(ch))) drawn += ch;
+      if (!code.count(trim(cp::ToUtf8(drawn)))) text += line;
+      text += "\r\n";
+      if (to == built_text.size()) break;
+      from = to + 2;
+    }
+    for (const qvbuild::ProseParagraph& p : qvbuild::ProseParagraphs(text))
+      if (!LooksLikeCode(p.text)) std::printf("%s\n", cp::ToUtf8(p.text).c_str());
+  }
+  return 0;
+}
+
+// The names the generator invents for each article (places, items, foes, heroes, rooms), one
+// a line: the spelling check takes them as known words.
+int Names(const std::string& sourceDir) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error) &&
+      !qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kPlan, &built, &error))
+    return Fail(error);
+  int article = 0;
+  for (int s = 1; s <= kSectionCount; ++s) {
+    for (const qvbuild::MenuEntry& e : built.menus[static_cast<size_t>(s - 1)].entries) {
+      if (e.kind != '1') continue;
+      ++article;
+      if (!e.source.empty()) continue;
+      const qvbuild::ArticlePool& pool = built.pools[static_cast<size_t>(s - 1)].For(e.title, e.theme);
+      const qvbuild::SlotFillers f = qvbuild::FillersFor(pool, article, e.title);
+      for (const auto* list : {&f.places, &f.items, &f.foes, &f.heroes, &f.rooms})
+        for (const std::string& name : *list) std::printf("%s\n", cp::ToUtf8(name).c_str());
+    }
+  }
+  return 0;
+}
+
+// For a person to look over: each section's words, and the sentences that come most often.
+int ReportWords(const std::string& sourceDir) {
+  std::string error;
+  qvbuild::BuiltTexts built;
+  if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+  std::map<std::string, int> sentences;
+  std::printf("section\tarticles\twords\tdistinct words\tcomposed paragraphs\tparagraphs again\n");
+  int article = 0;
+  for (int s = 1; s <= kSectionCount; ++s) {
+    size_t words = 0;
+    int articles = 0, composed = 0, repeated = 0;
+    std::map<std::string, int> distinct;
+    for (const qvbuild::MenuEntry& e : built.menus[static_cast<size_t>(s - 1)].entries) {
+      if (e.kind != '1') continue;
+      const auto& chunk = built.chunks[kFirstArticleChunk + article++];
+      ++articles;
+      composed += chunk.composed;
+      repeated += chunk.repeated;
+      for (const qvbuild::ProseParagraph& p : qvbuild::ProseParagraphs(chunk.text)) {
+        size_t from = 0;
+        while (from < p.text.size()) {
+          size_t to = p.text.find(' ', from);
+          if (to == std::string::npos) to = p.text.size();
+          if (to > from) {
+            ++words;
+            ++distinct[p.text.substr(from, to - from)];
+          }
+          from = to + 1;
+        }
+        for (const std::string& sentence : qvbuild::Sentences(p.text))
+          if (qvbuild::DrawnWidth(sentence) > 20) ++sentences[sentence];
+      }
+    }
+    std::printf("%d\t%d\t%zu\t%zu\t%d\t%d\n", s, articles, words, distinct.size(), composed, repeated);
+  }
+  std::vector<std::pair<int, std::string>> common;
+  for (const auto& [text, count] : sentences)
+    if (count > 1) common.emplace_back(count, text);
+  std::sort(common.begin(), common.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::printf("\nthe most common sentences (more than 20 characters)\n");
+  for (size_t k = 0; k < common.size() && k < 40; ++k)
+    std::printf("%d\t%s\n", common[k].first, cp::ToUtf8(common[k].second).c_str());
+  return 0;
+}
+
 int Freeze(const std::string& sourceDir, const std::string& path) {
   std::string error;
   qvbuild::BuiltTexts built;
@@ -251,8 +397,14 @@ int main(int argc, char** argv) {
     std::string error;
     qvbuild::BuiltTexts built;
     if (!qvbuild::BuildTexts(args[1], qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
+    std::vector<qvbuild::Listing> listings;
+    if (!qvbuild::ExtractListings(args[1], &listings, &error)) return Fail(error);
     return Lint(built) ? 0 : 1;
   }
+  if (args.size() == 3 && args[0] == "--listings") return Listings(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "--prose") return Prose(args[1]);
+  if (args.size() == 2 && args[0] == "--names") return Names(args[1]);
+  if (args.size() == 2 && args[0] == "--report-words") return ReportWords(args[1]);
   if (args.size() == 3 && args[0] == "--png") {
     std::string error;
     std::vector<uint8_t> file;

@@ -568,7 +568,11 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
     ok = rest == "yes" || rest == "no";
     style->mix = rest == "yes";
   }
-  else if (key == "size") {
+  else if (key == "compose") {
+    std::istringstream range(rest);
+    range >> style->composeMin >> style->composeMax;
+    ok = static_cast<bool>(range) && style->composeMin >= 1 && style->composeMax >= style->composeMin && style->composeMax <= 12;
+  } else if (key == "size") {
     std::istringstream range(rest);
     range >> style->sizeMin >> style->sizeMax;
     ok = static_cast<bool>(range) && style->sizeMin >= 1000 && style->sizeMax >= style->sizeMin && style->sizeMax <= 30000;
@@ -591,7 +595,7 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
   }
   if (!ok) {
     *error = At(where, line.number) + "bad value for \"" + key + "\" (width 30-74, heads and blocks >= 0, " +
-             "box double, single or none, size MIN MAX within 1000-30000, mix and ordered yes or no, borrow N or \"N KEY\", ...; extras map, pattern, chart, results, codes, toplist, palette, ascii, sprite)";
+             "box double, single or none, size MIN MAX within 1000-30000, compose MIN MAX within 1-12, mix and ordered yes or no, borrow N or \"N KEY\", ...; extras map, pattern, chart, results, codes, toplist, palette, ascii, sprite)";
     return false;
   }
   return true;
@@ -865,9 +869,11 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
 
   // A paragraph of 3 … 6 sentences from the templates, the least used first, that fits in
   // `room` bytes; empty when the templates can give no fresh one.
-  auto compose = [&](size_t room) -> std::string {
+  // relaxed: sentences past their limit are taken too (a paragraph still new as a whole),
+  // the last resort of a pool that is short of material.
+  auto compose = [&](size_t room, bool relaxed = false) -> std::string {
     if (pool.sentences.empty()) return {};
-    const int want = 3 + rng.Below(4);
+    const int want = style.composeMin + rng.Below(style.composeMax - style.composeMin + 1);
     std::vector<std::string> chosen;
     std::vector<size_t> from;
     IssueUsage here;  // this paragraph's own sentences
@@ -886,7 +892,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
         const std::string key = ProseKey(sentence);
         const int uses = sentenceUses(key) + here.SentenceCount(key);
         const bool longOne = DrawnWidth(key) > kSentenceLimit;
-        if (longOne && uses >= kSentenceRepeats) continue;
+        if (longOne && uses >= kSentenceRepeats && !relaxed) continue;
         if (uses > 0 && attempt < 3) continue;  // a sentence not yet used, while there may be one
         if (longOne) ++here.sentences[key];
         chosen.push_back(sentence);
@@ -894,12 +900,14 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
         break;
       }
     }
-    const size_t least = std::min<size_t>(3, pool.sentences.size());
+    const size_t least = std::min<size_t>(static_cast<size_t>(style.composeMin), pool.sentences.size());
     while (chosen.size() >= least && !chosen.empty()) {
       std::string paragraph;
       for (const std::string& sentence : chosen) paragraph += (paragraph.empty() ? "" : " ") + sentence;
       const size_t bytes = Bytes(Wrap(paragraph, width, 3)) + 2;
-      if (bytes <= room && fresh(paragraph)) {
+      const std::string key = ProseKey(paragraph);
+      const bool newParagraph = !issued.paragraphs.count(key) && !mine.paragraphs.count(key);
+      if (bytes <= room && (relaxed ? newParagraph : fresh(paragraph))) {
         for (size_t k = 0; k < chosen.size(); ++k) ++usage->sentences[from[k]];
         ++done.composed;
         return paragraph;
@@ -968,7 +976,8 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   auto fits = [&](const std::vector<std::string>& unit) { return fixedSize() + Bytes(unit) <= request.size; };
 
   std::vector<bool> blockTaken(pool.blocks.size()), headTaken(pool.heads.size());
-  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = !fresh(linesText(pool.blocks[i]));
+  // A block appears once in the issue, as a paragraph does.
+  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = usage->blocks[i] > 0 || !fresh(linesText(pool.blocks[i]));
   std::vector<int> pictures = request.pictures;
   int blocksLeft = std::min<int>(style.blocks, static_cast<int>(pool.blocks.size()));
   size_t extraTurn = static_cast<size_t>(rng.Below(8));
@@ -1127,7 +1136,11 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       if (added) continue;
       // Only then, while the pools are short of material, a paragraph the issue has already
       // printed: counted, so that the report shows where material is missing.
-      if (roomLeft() >= 250) {
+      if (roomLeft() >= 250 && !pool.sentences.empty()) {
+        paragraph = compose(roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, true);
+        if (!paragraph.empty()) ++done.repeated;
+      }
+      if (roomLeft() >= 250 && paragraph.empty()) {
         std::vector<size_t> sizes;
         for (const std::string& p : pool.body) sizes.push_back(Bytes(Wrap(p, width, 3)) + 2 + separatorBytes);
         const int again = PickLeastUsed(&usage->body, repeatTaken, &rng, &sizes, roomLeft());
@@ -1141,6 +1154,13 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       for (size_t k = 0; k < style.extras.size() && !added && paragraph.empty() && roomLeft() > 400; ++k)
         added = addExtra(extrasAdded + k, true);
       if (added) continue;
+      if (paragraph.empty() && roomLeft() >= 500 && std::find(repeatTaken.begin(), repeatTaken.end(), false) == repeatTaken.end() &&
+          !repeatTaken.empty()) {
+        // Every paragraph of the pool is in this article already: rather than empty pages,
+        // the article takes them once more.
+        std::fill(repeatTaken.begin(), repeatTaken.end(), false);
+        continue;
+      }
       if (paragraph.empty()) break;
     }
     std::vector<std::string> unit = Wrap(paragraph, width, 3);
@@ -1165,15 +1185,20 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   done.filler = gap;
   const size_t rule = 4 + std::min<size_t>(gap, kRuleWidth - 4);
   gap -= rule - 4;
+  lines.push_back(Spaces(kMargin) + Run(glyph::kWavy, static_cast<int>(rule)));
+  // Then spaces at the ends of the lines, from the last one up, which nobody sees; only what
+  // they cannot take (a pool short of material) becomes blank lines before the ornament.
+  for (size_t k = lines.size(); k-- > 0 && gap > 0;) {
+    const size_t room = static_cast<size_t>(std::max(0, kPageWidth - DrawnWidth(lines[k])));
+    const size_t take = std::min(room, gap);
+    lines[k] += Spaces(static_cast<int>(take));
+    gap -= take;
+  }
   while (gap >= 2) {
-    lines.insert(lines.end() - 1, "");
+    lines.insert(lines.end() - 2, "");
     gap -= 2;
   }
-  if (gap == 1) {
-    // The blank line before the ornament takes a space.
-    lines.back() += ' ';
-  }
-  lines.push_back(Spaces(kMargin) + Run(glyph::kWavy, static_cast<int>(rule)));
+  if (gap == 1) lines[lines.size() - 2] += ' ';
   text->clear();
   for (const std::string& l : lines) *text += l + "\r\n";
   if (text->size() != request.size) {

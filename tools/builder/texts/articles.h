@@ -26,6 +26,7 @@ struct PoolStyle {
   std::string chartTitle;  // heading of the chart extra (code-page bytes); a default when empty
   std::string separator;   // a centred line between body paragraphs (code-page bytes), or none
   std::vector<std::string> borrow;  // pools ("3" or "10 Kódok:") whose body paragraphs follow this one's
+  int composeMin = 3, composeMax = 6;  // templates in a composed paragraph (1 1: each template a whole joke)
 };
 
 // A section's pool: the whole sentences and paragraphs that its generated articles are
