@@ -26,11 +26,12 @@ LC_ALL=C.UTF-8 hunspell -d hu_HU -p "$work/names.txt" -l <"$work/prose.txt" | gr
     BEGIN { while ((getline n < names) > 0) known[n] = 1 }
     {
       w = $0
+      sub(/^[.]+/, "", w)  # a file extension: ".EXE"
       ok = 0
       # A name of three letters or more covers what starts with it; a shorter one ("CX") its
       # forms with a hyphen ("CX-ben").
-      for (n in known) if (index(w, length(n) >= 3 ? n : n "-") == 1) { ok = 1; break }
-      if (!ok) print w
+      for (n in known) { p = (length(n) >= 3) ? n : (n "-"); if (index(w, p) == 1) { ok = 1; break } }
+      if (!ok) print $0
     }' | sort | uniq -c | sort -rn >"$work/unknown.txt"
 count=$(wc -l <"$work/unknown.txt")
 if [ "$count" -gt 0 ]; then

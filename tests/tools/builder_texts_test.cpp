@@ -401,12 +401,19 @@ TEST(Templates, SyntaxErrorsSayWhereAndWhat) {
 
 TEST(Templates, EachArticleHasItsOwnInventedNames) {
   const std::vector<std::vector<std::string>> parts{{"kar", "zel", "mor", "tin", "bal"}, {"dor", "vin", "gal", "ros"}};
-  const std::vector<std::string> a = MakeNames(parts, 8, 1), b = MakeNames(parts, 8, 2);
-  EXPECT_EQ(a.size(), 8u);
-  EXPECT_EQ(std::set<std::string>(a.begin(), a.end()).size(), 8u);
-  EXPECT_NE(a, b);
-  EXPECT_EQ(a, MakeNames(parts, 8, 1));
-  for (const std::string& name : a) EXPECT_TRUE(name[0] >= 'A' && name[0] <= 'Z') << name;
+  std::set<std::string> all;
+  for (int article = 10; article < 13; ++article) {
+    const std::vector<std::string> names = AllocateNames(parts, 6, article, 1);
+    ASSERT_EQ(names.size(), 6u);
+    for (const std::string& name : names) {
+      EXPECT_TRUE(name[0] >= 'A' && name[0] <= 'Z') << name;
+      EXPECT_TRUE(all.insert(name).second) << name << " in two articles";
+    }
+    EXPECT_EQ(names, AllocateNames(parts, 6, article, 1));
+  }
+  // 20 names make 3 runs of 6: article 13 takes article 10's again.
+  EXPECT_EQ(AllocateNames(parts, 6, 13, 1), AllocateNames(parts, 6, 10, 1));
+  EXPECT_EQ(AllocateNames({{"ba", "ka"}}, 4, 0, 1).size(), 4u);  // one line: two of its pieces
   EXPECT_EQ(DefiniteArticle("Orkav\xA0r"), "az");
   EXPECT_EQ(DefiniteArticle("\x90jf\x82l"), "az");  // É
   EXPECT_EQ(DefiniteArticle("Kelmed"), "a");
@@ -430,6 +437,7 @@ TEST(Prose, ParagraphsAreRunningTextNotTables) {
   EXPECT_EQ(p[1].line, 7);
   EXPECT_EQ(Sentences(p[0].text), (std::vector<std::string>{"Els\x93 sor, amely folytat\xA2" "dik a m\xA0sodikon.", "Ez k\x82t mondat."}));
   EXPECT_EQ(Sentences("A 3. szinten van. Itt!"), (std::vector<std::string>{"A 3. szinten van.", "Itt!"}));
+  EXPECT_EQ(ProseParagraphs("  H\xA0t... ez is megvan.\r\n  Pont ....... 286\r\n").size(), 1u);  // an ellipsis is prose
 }
 
 TEST(Prose, TheLintNamesWhatRepeatsAndWhere) {
@@ -528,7 +536,10 @@ TEST(Listings, MarkedListingsAreTakenOutAndWrapped) {
 
 // --- The lint --------------------------------------------------------------------------
 
-TEST(Lint, TheSampleIssuePasses) { EXPECT_EQ(LintTexts(Issue()), std::vector<std::string>{}); }
+TEST(Lint, TheSampleIssuePasses) {
+  EXPECT_EQ(LintTexts(Issue()), std::vector<std::string>{});
+  EXPECT_LE(RepetitionProblems(Issue()).size(), kRepeatsStillAllowed);
+}
 
 // Each spoiled copy of the issue shows one fault that the lint must name.
 TEST(Lint, FindsTheFaultsItIsFor) {

@@ -772,6 +772,8 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
     if (theme.blocks.empty()) theme.blocks = general.blocks;
     if (theme.sentences.empty() || theme.style.mix)
       theme.sentences.insert(theme.sentences.end(), general.sentences.begin(), general.sentences.end());
+    else
+      theme.spare = general.sentences;
     for (auto [mine, section] : {std::pair{&theme.parts.place, &general.parts.place}, std::pair{&theme.parts.item, &general.parts.item},
                                  std::pair{&theme.parts.foe, &general.parts.foe}, std::pair{&theme.parts.hero, &general.parts.hero}})
       if (mine->empty()) *mine = *section;
@@ -793,16 +795,22 @@ SlotFillers FillersFor(const ArticlePool& pool, int article, const std::string& 
   SlotFillers f;
   f.title = f.game = TrimSpaces(title);
   f.names = pool.names;
-  const uint64_t seed = 0xC0FFEE00ull ^ (static_cast<uint64_t>(article) << 24);
-  f.places = MakeNames(pool.parts.place, 8, seed ^ 1);
-  f.items = MakeNames(pool.parts.item, 6, seed ^ 2);
-  f.foes = MakeNames(pool.parts.foe, 5, seed ^ 3);
-  f.heroes = MakeNames(pool.parts.hero, 2, seed ^ 4);
-  f.rooms = MakeNames(pool.parts.place, 80, seed ^ 5);
-  // The rooms are other places than the ones the text names.
-  f.rooms.erase(std::remove_if(f.rooms.begin(), f.rooms.end(), [&](const std::string& r) {
-                  return std::find(f.places.begin(), f.places.end(), r) != f.places.end();
-                }), f.rooms.end());
+  // Each article's names are its own: no two of 80 consecutive articles share one.
+  f.places = AllocateNames(pool.parts.place, 6, article, 0xC0FFEE01ull);
+  f.items = AllocateNames(pool.parts.item, 3, article, 0xC0FFEE02ull);
+  f.foes = AllocateNames(pool.parts.foe, 2, article, 0xC0FFEE03ull);
+  f.heroes = AllocateNames(pool.parts.hero, 2, article, 0xC0FFEE04ull);
+  if (!f.places.empty()) {
+    // The rooms of its maps: its own places first, then rooms any building has.
+    static const char* const kRooms[] = {
+        "El\x93""csarnok", "Kamra", "Folyos\xA2", "Pince", "Terem", "K\x94nyvt\xA0r", "K\xA0poln\xA0", "Konyha",
+        "L\x82pcs\x93h\xA0z", "Kincst\xA0r", "B\x94rt\x94n", "Fegyverterem", "Udvar", "Torony", "Rakt\xA0r",
+        "Ist\xA0ll\xA2", "\xA7rszoba", "Tr\xA2nterem", "Kert", "Kripta", "Csigal\x82pcs\x93", "Kazamata",
+        "Csatorna", "Erk\x82ly", "Padl\xA0s", "M\x96hely", "Labor", "Kapuh\xA0z", "Bolt\xA1v", "Akna"};
+    f.rooms = f.places;
+    const size_t n = sizeof kRooms / sizeof kRooms[0];
+    for (size_t k = 0; k < n; ++k) f.rooms.push_back(kRooms[(k + static_cast<size_t>(article) * 7) % n]);
+  }
   return f;
 }
 
@@ -842,6 +850,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   usage->heads.resize(pool.heads.size());
   usage->borrowed.resize(pool.borrowed.size());
   usage->sentences.resize(pool.sentences.size());
+  usage->spare.resize(pool.spare.size());
   const PoolStyle& style = pool.style;
   const int width = style.width;
   const IssueUsage none;
@@ -853,7 +862,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   // paragraph twice, no long sentence more than the limit allows.
   IssueUsage mine;
   auto sentenceUses = [&](const std::string& key) { return issued.SentenceCount(key) + mine.SentenceCount(key); };
-  auto fresh = [&](const std::string& text) {
+  auto freshLines = [&](const std::string& text) {
     for (const ProseParagraph& p : ProseParagraphs(text)) {
       if (DrawnWidth(p.text) > kParagraphLimit && (issued.paragraphs.count(p.text) || mine.paragraphs.count(p.text))) return false;
       for (const std::string& sentence : Sentences(p.text))
@@ -866,27 +875,30 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     for (const std::string& l : unit) t += l + "\r\n";
     return t;
   };
+  // A paragraph as it will stand: wrapped, as the limits see it.
+  auto fresh = [&](const std::string& paragraph) { return freshLines(linesText(Wrap(paragraph, width, 3))); };
 
   // A paragraph of 3 … 6 sentences from the templates, the least used first, that fits in
   // `room` bytes; empty when the templates can give no fresh one.
   // relaxed: sentences past their limit are taken too (a paragraph still new as a whole),
   // the last resort of a pool that is short of material.
-  auto compose = [&](size_t room, bool relaxed = false) -> std::string {
-    if (pool.sentences.empty()) return {};
+  auto composeFrom = [&](const std::vector<SentenceTemplate>& templates, std::vector<int>* uses, size_t room,
+                         bool relaxed) -> std::string {
+    if (templates.empty()) return {};
     const int want = style.composeMin + rng.Below(style.composeMax - style.composeMin + 1);
     std::vector<std::string> chosen;
     std::vector<size_t> from;
     IssueUsage here;  // this paragraph's own sentences
-    std::vector<size_t> order(pool.sentences.size());
+    std::vector<size_t> order(templates.size());
     std::iota(order.begin(), order.end(), 0);
     std::vector<uint64_t> tie(order.size());
     for (uint64_t& t : tie) t = rng.Next();
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-      return usage->sentences[x] != usage->sentences[y] ? usage->sentences[x] < usage->sentences[y] : tie[x] < tie[y];
+      return (*uses)[x] != (*uses)[y] ? (*uses)[x] < (*uses)[y] : tie[x] < tie[y];
     });
     for (size_t i : order) {
       if (static_cast<int>(chosen.size()) >= want) break;
-      const SentenceTemplate& t = pool.sentences[i];
+      const SentenceTemplate& t = templates[i];
       for (int attempt = 0; attempt < 4; ++attempt) {
         const std::string sentence = ExpandTemplate(t, fillers, &rng);
         const std::string key = ProseKey(sentence);
@@ -900,15 +912,16 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
         break;
       }
     }
-    const size_t least = std::min<size_t>(static_cast<size_t>(style.composeMin), pool.sentences.size());
+    const size_t least = std::min<size_t>(static_cast<size_t>(style.composeMin), templates.size());
     while (chosen.size() >= least && !chosen.empty()) {
       std::string paragraph;
       for (const std::string& sentence : chosen) paragraph += (paragraph.empty() ? "" : " ") + sentence;
       const size_t bytes = Bytes(Wrap(paragraph, width, 3)) + 2;
-      const std::string key = ProseKey(paragraph);
-      const bool newParagraph = !issued.paragraphs.count(key) && !mine.paragraphs.count(key);
+      bool newParagraph = true;
+      for (const ProseParagraph& p : ProseParagraphs(linesText(Wrap(paragraph, width, 3))))
+        newParagraph = newParagraph && !issued.paragraphs.count(p.text) && !mine.paragraphs.count(p.text);
       if (bytes <= room && (relaxed ? newParagraph : fresh(paragraph))) {
-        for (size_t k = 0; k < chosen.size(); ++k) ++usage->sentences[from[k]];
+        for (size_t k = 0; k < chosen.size(); ++k) ++(*uses)[from[k]];
         ++done.composed;
         return paragraph;
       }
@@ -917,6 +930,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     }
     return {};
   };
+  auto compose = [&](size_t room, bool relaxed = false) { return composeFrom(pool.sentences, &usage->sentences, room, relaxed); };
   auto take = [&](const std::string& text) { mine.AddText(text); };
 
   std::vector<std::string> lines;
@@ -977,7 +991,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
 
   std::vector<bool> blockTaken(pool.blocks.size()), headTaken(pool.heads.size());
   // A block appears once in the issue, as a paragraph does.
-  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = usage->blocks[i] > 0 || !fresh(linesText(pool.blocks[i]));
+  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = usage->blocks[i] > 0 || !freshLines(linesText(pool.blocks[i]));
   std::vector<int> pictures = request.pictures;
   int blocksLeft = std::min<int>(style.blocks, static_cast<int>(pool.blocks.size()));
   size_t extraTurn = static_cast<size_t>(rng.Below(8));
@@ -1136,7 +1150,10 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       if (added) continue;
       // Only then, while the pools are short of material, a paragraph the issue has already
       // printed: counted, so that the report shows where material is missing.
-      if (roomLeft() >= 250 && !pool.sentences.empty()) {
+      // A theme that has used up its own sentences goes on with its section's.
+      if (roomLeft() >= 250 && !pool.spare.empty())
+        paragraph = composeFrom(pool.spare, &usage->spare, roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, false);
+      if (roomLeft() >= 250 && paragraph.empty() && !pool.sentences.empty()) {
         paragraph = compose(roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, true);
         if (!paragraph.empty()) ++done.repeated;
       }

@@ -41,6 +41,7 @@ struct ArticlePool {
   std::vector<std::vector<std::string>> blocks;  // pre-formatted lines, kept as they are
   std::vector<std::string> borrowed;  // other pools' body paragraphs, taken when this one's run out
   std::vector<SentenceTemplate> sentences;  // [sentences]: templates that paragraphs are composed of
+  std::vector<SentenceTemplate> spare;      // a theme's section's templates, for when its own run out
   NameParts parts;  // [placeparts], [itemparts], [foeparts], [heroparts]
 };
 
@@ -84,7 +85,7 @@ PictureSize LinkedPictureSize(int picture);
 // Tracks how often each pool paragraph was used, so that a section's articles share them out
 // evenly. Articles are generated in catalogue order with one tracker per section.
 struct PoolUsage {
-  std::vector<int> open, body, close, blocks, heads, borrowed, sentences;
+  std::vector<int> open, body, close, blocks, heads, borrowed, sentences, spare;
 };
 
 // Lays out the article to exactly request.size bytes. Fails with a message when the pool

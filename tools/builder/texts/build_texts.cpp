@@ -2,6 +2,7 @@
 #include "tools/builder/texts/build_texts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -349,8 +350,19 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     // sum, measuring how the drawn articles pack each time.
     std::vector<bool> picturesOf(kChunkCount + 1);
     for (const ArticleSlot* slot : generated) picturesOf[static_cast<size_t>(ChunkOfArticle(slot->article))] = !slot->entry->pictures.empty();
-    for (int pass = 0; pass < 3; ++pass) {
+    // The sizes of the draw that ran shortest of material are kept.
+    std::vector<size_t> best = target;
+    int bestShort = INT32_MAX;
+    for (int pass = 0; pass < 10; ++pass) {
       if (!generateAll(false)) return false;
+      int shortBy = 0;
+      for (int n = 21; n <= 226; ++n)
+        if (chunks[n].generated) shortBy += chunks[n].repeated + (chunks[n].filler > 200 ? 1 : 0);
+      if (shortBy < bestShort) {
+        bestShort = shortBy;
+        best = target;
+      }
+      if (shortBy == 0 && pass >= 3) break;
       ForEachJob(kChunkCount, [&](size_t k) {
         ChunkText& chunk = chunks[k + 1];
         if (chunk.packed.empty() && !chunk.generated) chunk.packed = PackBytes(chunk.text);
@@ -456,7 +468,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
       }
       target[static_cast<size_t>(largestLow)] += static_cast<size_t>(std::llround(free - placed));
       // Chunk 42 must be the first to start past offset 65,535: chunks 21 … 40 keep their
-      // streams within 54,983 bytes (with room for the rounding of their rows), the bytes they
+      // streams within 54,983 bytes (with room for their rows to grow: about 400 bytes each), the bytes they
       // give up going to the rest of their group.
       {
         double fixedPacked = 0, drawnUnpacked = 0, drawnPacked = 0;
@@ -472,7 +484,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         for (int n = 21; n <= 160; ++n)
           if (chunks[n].generated) (n <= 40 ? planned : rest) += static_cast<double>(target[static_cast<size_t>(n)]);
         const double ratio = drawnPacked / std::max(1.0, drawnUnpacked);
-        const double allowed = (54983.0 - 2500 - fixedPacked) / ratio;
+        const double allowed = (54983.0 - 8000 - fixedPacked) / ratio;
         if (planned > allowed && rest > 0) {
           const double down = allowed / planned, up = (rest + planned - allowed) / rest;
           double moved = 0;
@@ -490,6 +502,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         chunks[n].packed.clear();
       }
     }
+    target = best;
   }
   if (!generateAll(sizes == SizeSource::kDirectory)) return false;
 

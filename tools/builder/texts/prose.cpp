@@ -28,8 +28,9 @@ bool IsProseLine(std::string_view line) {
     const uint8_t u = static_cast<uint8_t>(ch);
     if ((u >= 176 && u <= 223) || u == kPictureLink) return false;
   }
-  return inner.find("  ") == std::string_view::npos && inner.find("..") == std::string_view::npos &&
-         inner.find(' ') != std::string_view::npos;
+  // A leader is dots after a space or four and more; an ellipsis ("szóval...") is prose.
+  return inner.find("  ") == std::string_view::npos && inner.find(" ..") == std::string_view::npos &&
+         inner.find("....") == std::string_view::npos && inner.find(' ') != std::string_view::npos;
 }
 
 }  // namespace

@@ -177,24 +177,38 @@ std::string DefiniteArticle(std::string_view word) {
   return !word.empty() && IsVowel(static_cast<uint8_t>(word[0])) ? "az" : "a";
 }
 
-std::vector<std::string> MakeNames(const std::vector<std::vector<std::string>>& parts, int count, uint64_t seed) {
-  std::vector<std::string> names;
-  if (parts.empty()) return names;
-  Random rng(seed);
+std::vector<std::string> AllocateNames(const std::vector<std::vector<std::string>>& parts, int count, int article,
+                                       uint64_t seed) {
+  std::vector<std::string> all;
+  if (parts.empty() || count <= 0) return all;
+  const size_t pieces = parts.size() == 1 ? 2 : parts.size();
+  std::vector<size_t> at(pieces, 0);
   std::set<std::string> seen;
-  for (int tries = 0; static_cast<int>(names.size()) < count && tries < count * 40; ++tries) {
+  for (;;) {
     std::string name;
-    const size_t pieces = parts.size() == 1 ? 2 : parts.size();
     for (size_t k = 0; k < pieces; ++k) {
       const std::vector<std::string>& line = parts[parts.size() == 1 ? 0 : k];
-      if (line.empty()) continue;
-      name += line[static_cast<size_t>(rng.Below(static_cast<int>(line.size())))];
+      if (!line.empty()) name += line[at[k]];
     }
-    if (name.empty()) continue;
-    name[0] = UpperLetter(name[0]);
-    if (seen.insert(name).second) names.push_back(name);
+    if (!name.empty()) {
+      name[0] = UpperLetter(name[0]);
+      if (seen.insert(name).second) all.push_back(name);
+    }
+    size_t k = pieces;
+    while (k-- > 0) {
+      const size_t size = parts[parts.size() == 1 ? 0 : k].size();
+      if (++at[k] < size) break;
+      at[k] = 0;
+    }
+    if (k == static_cast<size_t>(-1)) break;
   }
-  return names;
+  Random rng(seed);
+  for (size_t i = all.size(); i > 1; --i) std::swap(all[i - 1], all[static_cast<size_t>(rng.Below(static_cast<int>(i)))]);
+  const size_t runs = std::max<size_t>(1, all.size() / static_cast<size_t>(count));
+  const size_t first = static_cast<size_t>(article) % runs * static_cast<size_t>(count);
+  std::vector<std::string> out;
+  for (size_t k = first; k < all.size() && out.size() < static_cast<size_t>(count); ++k) out.push_back(all[k]);
+  return out;
 }
 
 std::string ExpandTemplate(const SentenceTemplate& t, const SlotFillers& fillers, Random* rng) {

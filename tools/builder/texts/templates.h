@@ -64,9 +64,11 @@ struct NameParts {
   std::vector<std::vector<std::string>> place, item, foe, hero;
 };
 
-// Invented names for one article: `count` distinct names from the parts, drawn by seed.
-std::vector<std::string> MakeNames(const std::vector<std::vector<std::string>>& parts, int count,
-                                   uint64_t seed);
+// Names that no other article of the same slot range shares: every name the parts can make,
+// in an order fixed by seed, cut into runs of `count`; article n takes run n modulo the number
+// of runs, so that consecutive article numbers never share a name.
+std::vector<std::string> AllocateNames(const std::vector<std::vector<std::string>>& parts, int count, int article,
+                                       uint64_t seed);
 
 // "az" before a vowel, "a" before anything else.
 std::string DefiniteArticle(std::string_view word);
