@@ -680,6 +680,61 @@ TEST(SampleIssue, ArticlesUseEveryMarkupByteAndThePictureLinks) {
   EXPECT_GE(longest, 60);
 }
 
+bool NamesAPlace(const std::vector<TemplateNode>& nodes) {
+  return std::any_of(nodes.begin(), nodes.end(), [](const TemplateNode& n) {
+    if (n.kind == TemplateNode::Kind::kSlot) return n.text == "place" || n.text == "Aplace";
+    return std::any_of(n.alternatives.begin(), n.alternatives.end(), [](const auto& a) { return NamesAPlace(a); });
+  });
+}
+
+// Every generated walkthrough has its own places, items, foes and heroes, and its text names
+// them: a search for a game's places finds that game's walkthrough.
+TEST(SampleIssue, EachWalkthroughNamesItsOwnWorld) {
+  ASSERT_TRUE(IssueBuilt());
+  const BuiltTexts& issue = Issue();
+  int article = 0, checked = 0;
+  std::vector<std::set<std::string>> worlds;
+  for (int s = 1; s <= kSectionCount; ++s) {
+    for (const MenuEntry& e : issue.menus[static_cast<size_t>(s - 1)].entries) {
+      if (e.kind != '1') continue;
+      ++article;
+      if (s != 10 || !e.source.empty()) continue;
+      const ArticlePool& pool = issue.pools[9].For(e.title, e.theme);
+      // The walkthroughs: articles whose templates name places.
+      if (pool.parts.place.empty() ||
+          !std::any_of(pool.sentences.begin(), pool.sentences.end(), [](const SentenceTemplate& t) { return NamesAPlace(t.nodes); }))
+        continue;
+      const SlotFillers f = FillersFor(pool, article, e.title);
+      const std::string& text = issue.chunks[ChunkOfArticle(static_cast<uint16_t>(article))].text;
+      int named = 0;
+      for (const auto* list : {&f.places, &f.items, &f.foes, &f.heroes, &f.rooms})
+        for (const std::string& name : *list) named += text.find(name) != std::string::npos;
+      EXPECT_GE(named, 3) << "article " << article;
+      worlds.emplace_back(f.places.begin(), f.places.end());
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 20);
+  for (size_t a = 0; a < worlds.size(); ++a)
+    for (size_t b = a + 1; b < worlds.size(); ++b) {
+      size_t shared = 0;
+      for (const std::string& place : worlds[a]) shared += worlds[b].count(place);
+      EXPECT_LE(shared, worlds[a].size() / 2) << "walkthroughs " << a << " and " << b << " share their places";
+    }
+}
+
+// What the directory states besides its printed rows, whatever rows the freeze chose: chunk
+// 161 the largest in both columns, and chunk 42 the first whose offset passes 65,535.
+TEST(SampleIssue, FrozenRowsKeepTheDirectorysOtherFacts) {
+  for (int n = 1; n <= kChunkCount; ++n) {
+    if (n == 161) continue;
+    EXPECT_LT(PackedSize[n], PackedSize[161]) << "chunk " << n;
+    EXPECT_LT(UnpackedSize[n], UnpackedSize[161]) << "chunk " << n;
+  }
+  EXPECT_LE(ChunkOffset(41), 65535u);
+  EXPECT_GT(ChunkOffset(42), 65535u);
+}
+
 // The same bytes again, with the packing on the calling thread alone.
 TEST(SampleIssue, SameSourcesSameBytes) {
   BuiltTexts again;
