@@ -16,6 +16,7 @@ readers=(build-essential cmake pkg-config libsdl2-dev libncurses-dev libpng-dev 
 # What the tests, the benchmarks and the fuzz targets need on top.
 testing=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth imagemagick xdotool
          python3 clang libclang-rt-14-dev llvm valgrind strace desktop-file-utils locales
+         fp-compiler nasm hunspell hunspell-hu
          emscripten node-acorn nodejs chromium python3-pil)
 # The web edition: Emscripten (its emcc runs on node, with node-acorn's modules) and Python's
 # http.server to serve the page; the sample issue still comes from the native build.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,11 +15,15 @@
 #include "archive/chunk_directory.h"
 #include "archive/issue_tables.h"
 #include "archive/unpack.h"
+#include "platform/codepage.h"
 #include "tools/builder/texts/articles.h"
 #include "tools/builder/texts/build_texts.h"
+#include "tools/builder/texts/listings.h"
 #include "tools/builder/texts/menus.h"
 #include "tools/builder/texts/notation.h"
+#include "tools/builder/texts/prose.h"
 #include "tools/builder/texts/screens.h"
+#include "tools/builder/texts/templates.h"
 
 namespace qvbuild {
 namespace {
@@ -347,9 +352,194 @@ TEST(Generator, PlacesPicturesWhereTheLintAllowsThem) {
   }
 }
 
+// --- Sentence templates ----------------------------------------------------------------
+
+TEST(Templates, ChoicesAndSlotsExpandWithinTheirAlternatives) {
+  SentenceTemplate t;
+  std::string error;
+  ASSERT_TRUE(ParseTemplate("(egy|két|(nagy|kis) három) (ajtó|kapu) (nagyon |)r\xA0gi (a sz\x82l) @Aplace@ el\x94tt.", "f:1", &t, &error)) << error;
+  EXPECT_EQ(CountExpansions(t), 16u);  // (1 + 1 + 2) * 2 * 2; "(a szél)" is text
+  SlotFillers f;
+  f.places = {"Orkav\xA0r", "Kelmed"};
+  std::set<std::string> seen;
+  Random rng(7);
+  for (int i = 0; i < 400; ++i) {
+    const std::string s = ExpandTemplate(t, f, &rng);
+    seen.insert(s);
+    EXPECT_TRUE(s.find("(a sz\x82l) az Orkav\xA0r el\x94tt.") != std::string::npos ||
+                s.find("(a sz\x82l) a Kelmed el\x94tt.") != std::string::npos) << cp::ToUtf8(s);
+    EXPECT_TRUE(s[0] >= 'A' && s[0] <= 'Z') << s;  // the first letter in upper case
+    EXPECT_EQ(s.find("  "), std::string::npos) << s;  // an empty alternative leaves no double space
+  }
+  EXPECT_EQ(seen.size(), 32u);  // 16 sentences, each with either place
+  Random again(7), other(7);
+  EXPECT_EQ(ExpandTemplate(t, f, &again), ExpandTemplate(t, f, &other));
+}
+
+TEST(Templates, SyntaxErrorsSayWhereAndWhat) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"(a|b", "not closed"},       {"a) b", "without its"},       {"a | b", "outside a choice"},
+      {"a @place b", "not closed"}, {"a @hely@ b", "unknown slot"}, {"", "empty template"},
+  };
+  for (const Case& c : cases) {
+    SentenceTemplate t;
+    std::string error;
+    EXPECT_FALSE(ParseTemplate(c.text, "pools/x.txt:12", &t, &error)) << c.text;
+    EXPECT_NE(error.find("pools/x.txt:12"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " -> " << error;
+  }
+  // In a pool, the line of the template's start.
+  SectionPool pool;
+  std::string error;
+  EXPECT_FALSE(ParseSectionPool("[authors]\nA\n[sentences]\nJó mondat.\n\nRossz (mondat\n  folytatva.\n", "pools/p.txt", &pool, &error));
+  EXPECT_NE(error.find("pools/p.txt:6"), std::string::npos) << error;
+}
+
+TEST(Templates, EachArticleHasItsOwnInventedNames) {
+  const std::vector<std::vector<std::string>> parts{{"kar", "zel", "mor", "tin", "bal"}, {"dor", "vin", "gal", "ros"}};
+  std::set<std::string> all;
+  for (int article = 10; article < 13; ++article) {
+    const std::vector<std::string> names = AllocateNames(parts, 6, article, 1);
+    ASSERT_EQ(names.size(), 6u);
+    for (const std::string& name : names) {
+      EXPECT_TRUE(name[0] >= 'A' && name[0] <= 'Z') << name;
+      EXPECT_TRUE(all.insert(name).second) << name << " in two articles";
+    }
+    EXPECT_EQ(names, AllocateNames(parts, 6, article, 1));
+  }
+  // 20 names make 3 runs of 6: article 13 takes article 10's again.
+  EXPECT_EQ(AllocateNames(parts, 6, 13, 1), AllocateNames(parts, 6, 10, 1));
+  EXPECT_EQ(AllocateNames({{"ba", "ka"}}, 4, 0, 1).size(), 4u);  // one line: two of its pieces
+  EXPECT_EQ(DefiniteArticle("Orkav\xA0r"), "az");
+  EXPECT_EQ(DefiniteArticle("\x90jf\x82l"), "az");  // É
+  EXPECT_EQ(DefiniteArticle("Kelmed"), "a");
+}
+
+// --- Prose and the repetition limits ----------------------------------------------------
+
+TEST(Prose, ParagraphsAreRunningTextNotTables) {
+  const std::string text =
+      "  \xDA\xC4\xC4\xBF\r\n"                      // a frame
+      "     Els\x93 sor, amely folytat\xA2" "dik\r\n"   // a paragraph over two lines
+      "  a m\xA0sodikon. Ez \xF4k\x82t\xF5 mondat.\r\n"
+      "\r\n"
+      "     processzor ...... 286\r\n"              // a dotted leader
+      "  1 Orkav\xA0r   2 Kelmed\r\n"               // aligned columns
+      "  Egy m\xA0sik bekezd\x82s.\r\n";
+  const std::vector<ProseParagraph> p = ProseParagraphs(text);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].text, "Els\x93 sor, amely folytat\xA2" "dik a m\xA0sodikon. Ez k\x82t mondat.");
+  EXPECT_EQ(p[0].line, 2);
+  EXPECT_EQ(p[1].line, 7);
+  EXPECT_EQ(Sentences(p[0].text), (std::vector<std::string>{"Els\x93 sor, amely folytat\xA2" "dik a m\xA0sodikon.", "Ez k\x82t mondat."}));
+  EXPECT_EQ(Sentences("A 3. szinten van. Itt!"), (std::vector<std::string>{"A 3. szinten van.", "Itt!"}));
+  EXPECT_EQ(ProseParagraphs("  H\xA0t... ez is megvan.\r\n  Pont ....... 286\r\n").size(), 1u);  // an ellipsis is prose
+}
+
+TEST(Prose, TheLintNamesWhatRepeatsAndWhere) {
+  ASSERT_TRUE(IssueBuilt());
+  BuiltTexts built = Issue();
+  const size_t before = RepetitionProblems(built).size();
+  const std::string paragraph =
+      "  Ez a bekezd\x82s k\x82tszer \xA0ll a sz\xA0mban, ami t\x94" "bb a megengedettn\x82l, mert hosszabb nyolcvan karakterr\x82l.\r\n";
+  const std::string sentence = "  Ez a mondat h\xA0romszor szerepel, pedig hossz\xA3.\r\n";
+  built.chunks[30].text = "\r\n" + paragraph + "\r\n" + sentence;
+  built.chunks[31].text = paragraph + "\r\n" + sentence + "\r\n" + sentence;
+  auto has = [](const std::vector<std::string>& problems, const std::string& a, const std::string& b) {
+    return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+      return p.find(a) != std::string::npos && p.find(b) != std::string::npos;
+    });
+  };
+  const std::vector<std::string> problems = RepetitionProblems(built);
+  EXPECT_TRUE(has(problems, "a paragraph 2 times: \"Ez a bekezdés", "article 11 (chunk 30) line 2, article 12 (chunk 31) line 1"));
+  EXPECT_TRUE(has(problems, "a sentence 3 times: \"Ez a mondat háromszor", "article 11 (chunk 30) line 4"));
+  // Twice is allowed for a sentence; once for a paragraph.
+  built.chunks[31].text = sentence;
+  const std::vector<std::string> within = RepetitionProblems(built);
+  EXPECT_FALSE(has(within, "Ez a bekezdés", ""));
+  EXPECT_FALSE(has(within, "Ez a mondat", ""));
+  EXPECT_LE(within.size(), before);
+}
+
+TEST(Generator, ComposesParagraphsWithinTheLimits) {
+  SectionPool pool;
+  std::string error;
+  std::string source = "[authors]\nÍró\n[placeparts]\nkar zel mor tin\ndor vin gal\n[sentences]\n";
+  const char* verbs[] = {"áll", "van", "fekszik", "látszik", "épült", "rejtőzik"};
+  for (const char* verb : verbs)
+    source += std::string("(A|Egy) (régi|rejtett|kicsi) (kapu|torony|kút) ") + verb + " @Aplace@ (mellett|közelében|szélén), (ahol|amerre) (senki|kevesen) (jár|járnak).\n";
+  ASSERT_TRUE(ParseSectionPool(source, "pool", &pool, &error)) << error;
+  IssueUsage issued;
+  PoolUsage usage;
+  std::set<std::string> places;
+  for (int article = 1; article <= 6; ++article) {
+    ArticleRequest request;
+    request.article = article;
+    request.title = "Cikk";
+    request.size = 2500;
+    request.issued = &issued;
+    std::string text;
+    ArticleFit fit;
+    ASSERT_TRUE(GenerateArticle(pool.general, request, &usage, &text, &error, &fit)) << error;
+    EXPECT_EQ(text.size(), 2500u);
+    EXPECT_GT(fit.composed, 0) << article;
+    issued.AddText(text);
+    for (const std::string& p : FillersFor(pool.general, article, "Cikk").places) places.insert(p);
+  }
+  for (const auto& [sentence, count] : issued.sentences) EXPECT_LE(count, kSentenceRepeats) << sentence;
+  EXPECT_GT(places.size(), 8u);  // the articles' places differ
+}
+
+// --- Listings -----------------------------------------------------------------------------
+
+TEST(Listings, MarkedListingsAreTakenOutAndWrapped) {
+  IssueCopy copy;
+  copy.Write("articles/zz_listing.txt",
+             "Szöveg.\n%% listing pascal Proba\n{g}procedure Ki(X: Integer);\nbegin\n  WriteLn(X); {{ kiír }\nend;{c}\n"
+             "%% end listing\n%% listing nasm Kicsi\n  mov ax, 13h\n  int 10h\n%% end listing\n");
+  std::vector<Listing> listings;
+  std::string error;
+  ASSERT_TRUE(ExtractListings(copy.dir.string(), &listings, &error)) << error;
+  auto found = [&](const std::string& name) {
+    return std::find_if(listings.begin(), listings.end(), [&](const Listing& l) { return l.name == name; });
+  };
+  ASSERT_NE(found("Proba"), listings.end());
+  EXPECT_EQ(found("Proba")->where, "articles/zz_listing.txt:2");
+  EXPECT_EQ(found("Proba")->source, "procedure Ki(X: Integer);\nbegin\n  WriteLn(X); { kiír }\nend;\n");
+  EXPECT_EQ(CompilableSource(*found("Proba")), "program Listing_Proba;\nuses Crt, Dos;\n" + found("Proba")->source + "\nbegin\nend.\n");
+  ASSERT_NE(found("Kicsi"), listings.end());
+  EXPECT_EQ(CompilableSource(*found("Kicsi")), "  mov ax, 13h\n  int 10h\n");
+  Listing program{"pascal", "P", "", "program P;\nbegin\nend.\n"};
+  EXPECT_EQ(CompilableSource(program), program.source);
+
+  struct Bad {
+    const char* text;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {"%% listing pascal A\nx\n", "articles/zz_listing.txt:1: listing \"A\" not ended"},
+      {"%% end listing\n", "without its listing"},
+      {"%% listing cobol A\n%% end listing\n", "\"pascal NAME\" or \"nasm NAME\""},
+      {"%% listing pascal 9a\n%% end listing\n", "not an identifier"},
+      {"%% listing pascal Proba\n%% end listing\n%% listing nasm proba\n%% end listing\n", "a second listing"},
+  };
+  for (const Bad& b : bad) {
+    copy.Write("articles/zz_listing.txt", b.text);
+    EXPECT_FALSE(ExtractListings(copy.dir.string(), &listings, &error)) << b.text;
+    EXPECT_NE(error.find(b.says), std::string::npos) << b.text << " -> " << error;
+  }
+}
+
 // --- The lint --------------------------------------------------------------------------
 
-TEST(Lint, TheSampleIssuePasses) { EXPECT_EQ(LintTexts(Issue()), std::vector<std::string>{}); }
+TEST(Lint, TheSampleIssuePasses) {
+  EXPECT_EQ(LintTexts(Issue()), std::vector<std::string>{});
+  EXPECT_LE(RepetitionProblems(Issue()).size(), kRepeatsStillAllowed);
+}
 
 // Each spoiled copy of the issue shows one fault that the lint must name.
 TEST(Lint, FindsTheFaultsItIsFor) {
@@ -488,6 +678,61 @@ TEST(SampleIssue, ArticlesUseEveryMarkupByteAndThePictureLinks) {
   EXPECT_TRUE(linkLast);
   EXPECT_TRUE(colourAcrossPage);
   EXPECT_GE(longest, 60);
+}
+
+bool NamesAPlace(const std::vector<TemplateNode>& nodes) {
+  return std::any_of(nodes.begin(), nodes.end(), [](const TemplateNode& n) {
+    if (n.kind == TemplateNode::Kind::kSlot) return n.text == "place" || n.text == "Aplace";
+    return std::any_of(n.alternatives.begin(), n.alternatives.end(), [](const auto& a) { return NamesAPlace(a); });
+  });
+}
+
+// Every generated walkthrough has its own places, items, foes and heroes, and its text names
+// them: a search for a game's places finds that game's walkthrough.
+TEST(SampleIssue, EachWalkthroughNamesItsOwnWorld) {
+  ASSERT_TRUE(IssueBuilt());
+  const BuiltTexts& issue = Issue();
+  int article = 0, checked = 0;
+  std::vector<std::set<std::string>> worlds;
+  for (int s = 1; s <= kSectionCount; ++s) {
+    for (const MenuEntry& e : issue.menus[static_cast<size_t>(s - 1)].entries) {
+      if (e.kind != '1') continue;
+      ++article;
+      if (s != 10 || !e.source.empty()) continue;
+      const ArticlePool& pool = issue.pools[9].For(e.title, e.theme);
+      // The walkthroughs: articles whose templates name places.
+      if (pool.parts.place.empty() ||
+          !std::any_of(pool.sentences.begin(), pool.sentences.end(), [](const SentenceTemplate& t) { return NamesAPlace(t.nodes); }))
+        continue;
+      const SlotFillers f = FillersFor(pool, article, e.title);
+      const std::string& text = issue.chunks[ChunkOfArticle(static_cast<uint16_t>(article))].text;
+      int named = 0;
+      for (const auto* list : {&f.places, &f.items, &f.foes, &f.heroes, &f.rooms})
+        for (const std::string& name : *list) named += text.find(name) != std::string::npos;
+      EXPECT_GE(named, 3) << "article " << article;
+      worlds.emplace_back(f.places.begin(), f.places.end());
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 20);
+  for (size_t a = 0; a < worlds.size(); ++a)
+    for (size_t b = a + 1; b < worlds.size(); ++b) {
+      size_t shared = 0;
+      for (const std::string& place : worlds[a]) shared += worlds[b].count(place);
+      EXPECT_LE(shared, worlds[a].size() / 2) << "walkthroughs " << a << " and " << b << " share their places";
+    }
+}
+
+// What the directory states besides its printed rows, whatever rows the freeze chose: chunk
+// 161 the largest in both columns, and chunk 42 the first whose offset passes 65,535.
+TEST(SampleIssue, FrozenRowsKeepTheDirectorysOtherFacts) {
+  for (int n = 1; n <= kChunkCount; ++n) {
+    if (n == 161) continue;
+    EXPECT_LT(PackedSize[n], PackedSize[161]) << "chunk " << n;
+    EXPECT_LT(UnpackedSize[n], UnpackedSize[161]) << "chunk " << n;
+  }
+  EXPECT_LE(ChunkOffset(41), 65535u);
+  EXPECT_GT(ChunkOffset(42), 65535u);
 }
 
 // The same bytes again, with the packing on the calling thread alone.

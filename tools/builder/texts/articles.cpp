@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tools/builder/texts/notation.h"
+#include "tools/builder/texts/templates.h"
 
 namespace qvbuild {
 namespace {
@@ -28,41 +29,12 @@ const std::string kY(1, static_cast<char>(kColourYellow));
 const std::string kC(1, static_cast<char>(kColourCyan));
 const std::string kG(1, static_cast<char>(kColourGreen));
 
-// splitmix64: a small generator whose sequence depends only on its seed.
-struct Random {
-  uint64_t state;
-  explicit Random(uint64_t seed) : state(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-};
-
 std::string At(const std::string& where, int line) { return where + ":" + std::to_string(line) + ": "; }
 
 std::string Spaces(int n) { return std::string(static_cast<size_t>(std::max(0, n)), ' '); }
 std::string Run(char c, int n) { return std::string(static_cast<size_t>(std::max(0, n)), c); }
 
-// Upper case of a code-page letter, the Hungarian ones included.
-char Upper(char ch) {
-  const uint8_t b = static_cast<uint8_t>(ch);
-  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
-  switch (b) {
-    case 0xA0: return '\x8F';  // á
-    case 0x82: return '\x90';  // é
-    case 0xA1: return '\x8D';  // í
-    case 0xA2: return '\x95';  // ó
-    case 0x94: return '\x99';  // ö
-    case 0x93: return '\xA7';  // ő
-    case 0xA3: return '\x97';  // ú
-    case 0x81: return '\x9A';  // ü
-    case 0x96: return '\x98';  // ű
-    default: return ch;
-  }
-}
+char Upper(char ch) { return UpperLetter(ch); }
 
 std::string UpperText(std::string_view s) {
   std::string out;
@@ -196,7 +168,7 @@ std::vector<std::string> RatingBlock(const std::vector<std::string>& labels, Ran
 
 // A dungeon map of rooms on a grid, joined by corridors that form a spanning tree and a few
 // loops, as walkthroughs drew them.
-std::vector<std::string> MapBlock(int level, Random* rng, int small = 0) {
+std::vector<std::string> MapBlock(int level, Random* rng, int small, const SlotFillers& world) {
   // small > 0 asks for a smaller map: fewer rows first, then fewer rooms a row.
   const int rows = std::max(1, 2 + rng->Below(2) - small), cols = std::max(2, 4 + rng->Below(2) - std::max(0, small - 1));
   const int cellW = 14, boxW = 10, cellH = 4;
@@ -273,6 +245,21 @@ std::vector<std::string> MapBlock(int level, Random* rng, int small = 0) {
   }
   lines.push_back("");
   lines.push_back(Spaces(kMargin) + "S start   K kulcs   A ajt\xA2   ! csapda   ? titok   $ kincs   X kij\xA0rat");
+  if (!world.rooms.empty()) {
+    // The game's own names of the rooms, a level's share of the article's list.
+    std::string row = Spaces(kMargin);
+    const size_t first = static_cast<size_t>(level - 1) * 15;
+    for (int k = 0; k < rows * cols; ++k) {
+      const std::string& room = world.rooms[(first + static_cast<size_t>(k)) % world.rooms.size()];
+      const std::string entry = std::to_string(k + 1) + " " + room;
+      if (DrawnWidth(row) + 3 + DrawnWidth(entry) > kMargin + kRuleWidth) {
+        lines.push_back(row);
+        row = Spaces(kMargin);
+      }
+      row += (row.size() > static_cast<size_t>(kMargin) ? "   " : "") + entry;
+    }
+    lines.push_back(row);
+  }
   return lines;
 }
 
@@ -581,7 +568,11 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
     ok = rest == "yes" || rest == "no";
     style->mix = rest == "yes";
   }
-  else if (key == "size") {
+  else if (key == "compose") {
+    std::istringstream range(rest);
+    range >> style->composeMin >> style->composeMax;
+    ok = static_cast<bool>(range) && style->composeMin >= 1 && style->composeMax >= style->composeMin && style->composeMax <= 12;
+  } else if (key == "size") {
     std::istringstream range(rest);
     range >> style->sizeMin >> style->sizeMax;
     ok = static_cast<bool>(range) && style->sizeMin >= 1000 && style->sizeMax >= style->sizeMin && style->sizeMax <= 30000;
@@ -604,7 +595,7 @@ bool ApplyStyleLine(const StyleLine& line, const std::string& where, PoolStyle* 
   }
   if (!ok) {
     *error = At(where, line.number) + "bad value for \"" + key + "\" (width 30-74, heads and blocks >= 0, " +
-             "box double, single or none, size MIN MAX within 1000-30000, mix and ordered yes or no, borrow N or \"N KEY\", ...; extras map, pattern, chart, results, codes, toplist, palette, ascii, sprite)";
+             "box double, single or none, size MIN MAX within 1000-30000, compose MIN MAX within 1-12, mix and ordered yes or no, borrow N or \"N KEY\", ...; extras map, pattern, chart, results, codes, toplist, palette, ascii, sprite)";
     return false;
   }
   return true;
@@ -618,11 +609,24 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
   pool->general.where = where;
   std::map<std::string, std::vector<StyleLine>> styleLines;  // "" for the general style
   std::vector<std::string> keys;                            // themes in the order they appear
-  enum class Part { kNone, kStyle, kAuthors, kHeads, kNames, kOpen, kBody, kClose, kBlocks } part = Part::kNone;
+  enum class Part { kNone, kStyle, kAuthors, kHeads, kNames, kOpen, kBody, kClose, kBlocks, kSentences, kParts } part = Part::kNone;
+
   ArticlePool* target = &pool->general;
   std::string key, paragraph;
   std::vector<std::string> block;
   std::vector<std::string>* paragraphs = nullptr;
+  std::vector<std::vector<std::string>>* nameParts = nullptr;
+  // A template being read: it may go on over lines that start with two spaces.
+  std::string pending;
+  int pendingLine = 0;
+  auto endTemplate = [&]() {
+    if (pending.empty()) return true;
+    SentenceTemplate t;
+    if (!ParseTemplate(pending, where + ":" + std::to_string(pendingLine), &t, error)) return false;
+    target->sentences.push_back(std::move(t));
+    pending.clear();
+    return true;
+  };
   auto endParagraph = [&] {
     if (paragraphs && !paragraph.empty()) paragraphs->push_back(paragraph);
     paragraph.clear();
@@ -644,6 +648,7 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
     if (raw.substr(0, 2) == "%%") continue;
     if (raw.size() > 2 && raw.front() == '[' && raw.back() == ']') {
       endParagraph();
+      if (!endTemplate()) return false;
       if (part == Part::kBlocks) endBlock();
       // "[body]" is the section's own part; "[body Pascal]" a theme's, for articles whose
       // title starts with "Pascal".
@@ -676,7 +681,12 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
       else if (name == "body") { part = Part::kBody; paragraphs = &target->body; }
       else if (name == "close") { part = Part::kClose; paragraphs = &target->close; }
       else if (name == "blocks") part = Part::kBlocks;
-      else {
+      else if (name == "sentences") part = Part::kSentences;
+      else if (name == "placeparts" || name == "itemparts" || name == "foeparts" || name == "heroparts") {
+        part = Part::kParts;
+        nameParts = name == "placeparts" ? &target->parts.place : name == "itemparts" ? &target->parts.item
+                  : name == "foeparts" ? &target->parts.foe : &target->parts.hero;
+      } else {
         *error = At(where, number) + "unknown part [" + name + "]";
         return false;
       }
@@ -690,6 +700,28 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
       if (!TrimSpaces(std::string(raw)).empty()) {
         *error = At(where, number) + "text before the first [part]";
         return false;
+      }
+      continue;
+    }
+    if (part == Part::kSentences || part == Part::kParts) {
+      const bool goesOn = raw.substr(0, 2) == "  ";
+      TextLine line;
+      if (!ParseNotationLine(raw, where, number, part == Part::kParts ? TextKind::kPlain : TextKind::kRunning, &line, error))
+        return false;
+      const std::string text = TrimSpaces(line.bytes);
+      if (part == Part::kParts) {
+        std::vector<std::string> pieces = Words(text);
+        if (!pieces.empty()) nameParts->push_back(std::move(pieces));
+        continue;
+      }
+      if (text.empty()) {
+        if (!endTemplate()) return false;
+      } else if (goesOn && !pending.empty()) {
+        pending += ' ' + text;
+      } else {
+        if (!endTemplate()) return false;
+        pending = text;
+        pendingLine = number;
       }
       continue;
     }
@@ -721,6 +753,7 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
   }
   endParagraph();
   if (part == Part::kBlocks) endBlock();
+  if (!endTemplate()) return false;
 
   for (const StyleLine& line : styleLines[""])
     if (!ApplyStyleLine(line, where, &pool->general.style, error)) return false;
@@ -737,10 +770,17 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
     if (theme.body.empty() || theme.style.mix) theme.body.insert(theme.body.end(), general.body.begin(), general.body.end());
     if (theme.close.empty()) theme.close = general.close;
     if (theme.blocks.empty()) theme.blocks = general.blocks;
+    if (theme.sentences.empty() || theme.style.mix)
+      theme.sentences.insert(theme.sentences.end(), general.sentences.begin(), general.sentences.end());
+    else
+      theme.spare = general.sentences;
+    for (auto [mine, section] : {std::pair{&theme.parts.place, &general.parts.place}, std::pair{&theme.parts.item, &general.parts.item},
+                                 std::pair{&theme.parts.foe, &general.parts.foe}, std::pair{&theme.parts.hero, &general.parts.hero}})
+      if (mine->empty()) *mine = *section;
   }
   for (const ArticlePool* p : pool->All()) {
-    if (p->body.empty() || p->open.empty() || p->close.empty()) {
-      *error = p->where + ": a pool needs [open], [body] and [close] paragraphs";
+    if (p->sentences.empty() && (p->body.empty() || p->open.empty() || p->close.empty())) {
+      *error = p->where + ": a pool needs [sentences], or [open], [body] and [close] paragraphs";
       return false;
     }
     if (p->authors.empty()) {
@@ -749,6 +789,29 @@ bool ParseSectionPool(std::string_view source, const std::string& where, Section
     }
   }
   return true;
+}
+
+SlotFillers FillersFor(const ArticlePool& pool, int article, const std::string& title) {
+  SlotFillers f;
+  f.title = f.game = TrimSpaces(title);
+  f.names = pool.names;
+  // Each article's names are its own: no two of 80 consecutive articles share one.
+  f.places = AllocateNames(pool.parts.place, 6, article, 0xC0FFEE01ull);
+  f.items = AllocateNames(pool.parts.item, 3, article, 0xC0FFEE02ull);
+  f.foes = AllocateNames(pool.parts.foe, 2, article, 0xC0FFEE03ull);
+  f.heroes = AllocateNames(pool.parts.hero, 2, article, 0xC0FFEE04ull);
+  if (!f.places.empty()) {
+    // The rooms of its maps: its own places first, then rooms any building has.
+    static const char* const kRooms[] = {
+        "El\x93""csarnok", "Kamra", "Folyos\xA2", "Pince", "Terem", "K\x94nyvt\xA0r", "K\xA0poln\xA0", "Konyha",
+        "L\x82pcs\x93h\xA0z", "Kincst\xA0r", "B\x94rt\x94n", "Fegyverterem", "Udvar", "Torony", "Rakt\xA0r",
+        "Ist\xA0ll\xA2", "\xA7rszoba", "Tr\xA2nterem", "Kert", "Kripta", "Csigal\x82pcs\x93", "Kazamata",
+        "Csatorna", "Erk\x82ly", "Padl\xA0s", "M\x96hely", "Labor", "Kapuh\xA0z", "Bolt\xA1v", "Akna"};
+    f.rooms = f.places;
+    const size_t n = sizeof kRooms / sizeof kRooms[0];
+    for (size_t k = 0; k < n; ++k) f.rooms.push_back(kRooms[(k + static_cast<size_t>(article) * 7) % n]);
+  }
+  return f;
 }
 
 bool SectionPool::Has(std::string_view key) const {
@@ -786,53 +849,155 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   usage->blocks.resize(pool.blocks.size());
   usage->heads.resize(pool.heads.size());
   usage->borrowed.resize(pool.borrowed.size());
+  usage->sentences.resize(pool.sentences.size());
+  usage->spare.resize(pool.spare.size());
   const PoolStyle& style = pool.style;
   const int width = style.width;
+  const IssueUsage none;
+  const IssueUsage& issued = request.issued ? *request.issued : none;
+  const SlotFillers fillers = FillersFor(pool, request.article, request.title);
+  ArticleFit done;
+
+  // The prose this article has taken so far, on top of what the issue had before it: no
+  // paragraph twice, no long sentence more than the limit allows.
+  IssueUsage mine;
+  auto sentenceUses = [&](const std::string& key) { return issued.SentenceCount(key) + mine.SentenceCount(key); };
+  auto freshLines = [&](const std::string& text) {
+    for (const ProseParagraph& p : ProseParagraphs(text)) {
+      if (DrawnWidth(p.text) > kParagraphLimit && (issued.paragraphs.count(p.text) || mine.paragraphs.count(p.text))) return false;
+      for (const std::string& sentence : Sentences(p.text))
+        if (DrawnWidth(sentence) > kSentenceLimit && sentenceUses(sentence) >= kSentenceRepeats) return false;
+    }
+    return true;
+  };
+  auto linesText = [](const std::vector<std::string>& unit) {
+    std::string t;
+    for (const std::string& l : unit) t += l + "\r\n";
+    return t;
+  };
+  // A paragraph as it will stand: wrapped, as the limits see it.
+  auto fresh = [&](const std::string& paragraph) { return freshLines(linesText(Wrap(paragraph, width, 3))); };
+
+  // A paragraph of 3 … 6 sentences from the templates, the least used first, that fits in
+  // `room` bytes; empty when the templates can give no fresh one.
+  // relaxed: sentences past their limit are taken too (a paragraph still new as a whole),
+  // the last resort of a pool that is short of material.
+  auto composeFrom = [&](const std::vector<SentenceTemplate>& templates, std::vector<int>* uses, size_t room,
+                         bool relaxed) -> std::string {
+    if (templates.empty()) return {};
+    const int want = style.composeMin + rng.Below(style.composeMax - style.composeMin + 1);
+    std::vector<std::string> chosen;
+    std::vector<size_t> from;
+    IssueUsage here;  // this paragraph's own sentences
+    std::vector<size_t> order(templates.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<uint64_t> tie(order.size());
+    for (uint64_t& t : tie) t = rng.Next();
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+      return (*uses)[x] != (*uses)[y] ? (*uses)[x] < (*uses)[y] : tie[x] < tie[y];
+    });
+    for (size_t i : order) {
+      if (static_cast<int>(chosen.size()) >= want) break;
+      const SentenceTemplate& t = templates[i];
+      for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::string sentence = ExpandTemplate(t, fillers, &rng);
+        const std::string key = ProseKey(sentence);
+        const int uses = sentenceUses(key) + here.SentenceCount(key);
+        const bool longOne = DrawnWidth(key) > kSentenceLimit;
+        if (longOne && uses >= kSentenceRepeats && !relaxed) continue;
+        if (uses > 0 && attempt < 3) continue;  // a sentence not yet used, while there may be one
+        if (longOne) ++here.sentences[key];
+        chosen.push_back(sentence);
+        from.push_back(i);
+        break;
+      }
+    }
+    const size_t least = std::min<size_t>(static_cast<size_t>(style.composeMin), templates.size());
+    while (chosen.size() >= least && !chosen.empty()) {
+      std::string paragraph;
+      for (const std::string& sentence : chosen) paragraph += (paragraph.empty() ? "" : " ") + sentence;
+      const size_t bytes = Bytes(Wrap(paragraph, width, 3)) + 2;
+      bool newParagraph = true;
+      for (const ProseParagraph& p : ProseParagraphs(linesText(Wrap(paragraph, width, 3))))
+        newParagraph = newParagraph && !issued.paragraphs.count(p.text) && !mine.paragraphs.count(p.text);
+      if (bytes <= room && (relaxed ? newParagraph : fresh(paragraph))) {
+        for (size_t k = 0; k < chosen.size(); ++k) ++(*uses)[from[k]];
+        ++done.composed;
+        return paragraph;
+      }
+      chosen.pop_back();
+      from.pop_back();
+    }
+    return {};
+  };
+  auto compose = [&](size_t room, bool relaxed = false) { return composeFrom(pool.sentences, &usage->sentences, room, relaxed); };
+  auto take = [&](const std::string& text) { mine.AddText(text); };
 
   std::vector<std::string> lines;
   // Units join with one empty line between them, never two.
-  auto append = [&lines](const std::vector<std::string>& more) {
+  auto append = [&](const std::vector<std::string>& more) {
     size_t from = 0;
     while (from < more.size() && more[from].empty() && !lines.empty() && lines.back().empty()) ++from;
-    lines.insert(lines.end(), more.begin() + static_cast<long>(from), more.end());
+    std::vector<std::string> added(more.begin() + static_cast<long>(from), more.end());
+    take(linesText(added));
+    lines.insert(lines.end(), added.begin(), added.end());
   };
 
   const std::string& author = pool.authors[static_cast<size_t>(rng.Below(static_cast<int>(pool.authors.size())))];
   append(TitleBlock(style, request.title, author));
+  const size_t minimalOrnament = 2 + 4 + 2;  // margin, four rule characters, CR LF
+
+  // A written paragraph of `list` that the issue has not used, the least used of the pool
+  // first, that fits in room; else a composed one; else empty.
+  auto writtenOrComposed = [&](const std::vector<std::string>& list, std::vector<int>* uses, size_t room, bool composedFirst) {
+    std::string chosen;
+    if (composedFirst) chosen = compose(room);
+    if (chosen.empty()) {
+      std::vector<bool> taken(list.size());
+      std::vector<size_t> sizes;
+      for (size_t i = 0; i < list.size(); ++i) {
+        taken[i] = !fresh(list[i]);
+        sizes.push_back(Bytes(Wrap(list[i], width, 3)) + 2);
+      }
+      const int k = PickLeastUsed(uses, taken, &rng, &sizes, room);
+      if (k >= 0) {
+        ++(*uses)[static_cast<size_t>(k)];
+        chosen = list[static_cast<size_t>(k)];
+      }
+    }
+    if (chosen.empty() && !composedFirst) chosen = compose(room);
+    return chosen;
+  };
 
   // The ending, laid out first so that the body knows how much room it has.
-  const int closeIndex = PickLeastUsed(&usage->close, std::vector<bool>(pool.close.size()), &rng);
   std::vector<std::string> ending;
   if (!style.ratings.empty()) ending = RatingBlock(style.ratings, &rng);
   ending.push_back("");
-  for (const std::string& l : Wrap(pool.close[static_cast<size_t>(closeIndex)], width, 3)) ending.push_back(l);
-  ending.push_back("");
-  const size_t minimalOrnament = 2 + 4 + 2;  // margin, four rule characters, CR LF
+  {
+    const size_t room = request.size - std::min(request.size, Bytes(lines) + Bytes(ending) + minimalOrnament + 2);
+    const std::string close = writtenOrComposed(pool.close, &usage->close, std::min<size_t>(room, 700), false);
+    for (const std::string& l : Wrap(close, width, 3)) ending.push_back(l);
+    if (!close.empty()) ending.push_back("");
+    take(linesText(ending));
+  }
 
   auto fixedSize = [&]() { return Bytes(lines) + Bytes(ending) + minimalOrnament; };
   if (fixedSize() > request.size) {
     *error = name + ": " + std::to_string(request.size) + " bytes are too few for its title and ending";
     return false;
   }
+  auto roomLeft = [&]() { return request.size - std::min(request.size, fixedSize()); };
+  auto fits = [&](const std::vector<std::string>& unit) { return fixedSize() + Bytes(unit) <= request.size; };
 
-  // Body units in order: the opening paragraph, then body paragraphs with a subheading every
-  // few paragraphs, blocks and generated tables spread among them, pictures where they fit.
-  std::vector<bool> bodyTaken(pool.body.size()), blockTaken(pool.blocks.size()), headTaken(pool.heads.size());
-  std::vector<size_t> bodySizes;
-  std::vector<bool> borrowedTaken(pool.borrowed.size());
-  std::vector<size_t> borrowedSizes;
-  for (const std::string& p : pool.borrowed) borrowedSizes.push_back(Bytes(Wrap(p, width, 3)) + 2);
-  bool borrowedHead = false;
-  const size_t separatorBytes = style.separator.empty() ? 0 : Centered(style.separator, kPageWidth).size() + 4;
-  for (const std::string& p : pool.body) bodySizes.push_back(Bytes(Wrap(p, width, 3)) + 2 + separatorBytes);
+  std::vector<bool> blockTaken(pool.blocks.size()), headTaken(pool.heads.size());
+  // A block appears once in the issue, as a paragraph does.
+  for (size_t i = 0; i < pool.blocks.size(); ++i) blockTaken[i] = usage->blocks[i] > 0 || !freshLines(linesText(pool.blocks[i]));
   std::vector<int> pictures = request.pictures;
   int blocksLeft = std::min<int>(style.blocks, static_cast<int>(pool.blocks.size()));
   size_t extraTurn = static_cast<size_t>(rng.Below(8));
   int level = 1;
   int sinceHead = 0;
-  bool reuse = false;  // once every paragraph of the pool is in the article, long texts take them again
 
-  auto fits = [&](const std::vector<std::string>& unit) { return fixedSize() + Bytes(unit) <= request.size; };
   auto placePictures = [&]() {
     while (!pictures.empty()) {
       const int page = static_cast<int>(lines.size()) % kGfxPageLines;
@@ -846,30 +1011,44 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       pictures.erase(pictures.begin());
     }
   };
-
-  {
-    const int openIndex = PickLeastUsed(&usage->open, std::vector<bool>(pool.open.size()), &rng);
-    std::vector<std::string> unit = Wrap(pool.open[static_cast<size_t>(openIndex)], width, 3);
+  auto addBlock = [&]() {
+    const int b = PickLeastUsed(&usage->blocks, blockTaken, &rng);
+    if (b < 0) return false;
+    std::vector<std::string> unit{""};
+    for (const std::string& l : pool.blocks[static_cast<size_t>(b)]) unit.push_back(l);
     unit.push_back("");
+    blockTaken[static_cast<size_t>(b)] = true;
     if (fits(unit)) {
       append(unit);
-      ++usage->open[static_cast<size_t>(openIndex)];
+      ++usage->blocks[static_cast<size_t>(b)];
+      --blocksLeft;
+    }
+    return true;
+  };
+
+  {
+    const std::string open = writtenOrComposed(pool.open, &usage->open, roomLeft(), false);
+    if (!open.empty()) {
+      std::vector<std::string> unit = Wrap(open, width, 3);
+      unit.push_back("");
+      append(unit);
     }
   }
-  // One generated table, map or listing; false when it no longer fits.
+  // One generated table, map or listing; false when it no longer fits. Past `anyCount`,
+  // charts and lists may come more than three times.
   size_t extrasAdded = 0;
   std::map<std::string, int> extrasOfKind;
-  auto addExtra = [&](size_t turn) {
+  auto addExtra = [&](size_t turn, bool anyCount) {
     const std::string& kind = style.extras[(extraTurn + turn) % style.extras.size()];
     // Charts, tables and lists say their piece three times at most; maps, codes and
     // patterns may go on.
-    if (kind != "map" && kind != "codes" && kind != "pattern" && extrasOfKind[kind] >= 3) return false;
+    if (!anyCount && kind != "map" && kind != "codes" && kind != "pattern" && extrasOfKind[kind] >= 3) return false;
     std::vector<std::string> unit;
     // Maps and codes come smaller when the article has little room left.
     if (kind == "map" || kind == "codes") {
       for (int small = 0; small < 4; ++small) {
         Random trial = rng;
-        unit = kind == "map" ? MapBlock(level, &trial, small) : CodesBlock(&trial, small);
+        unit = kind == "map" ? MapBlock(level, &trial, small, fillers) : CodesBlock(&trial, small);
         unit.push_back("");
         if (fits(unit) || small == 3) {
           rng = trial;
@@ -878,30 +1057,32 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       }
       if (!fits(unit)) return false;
       if (kind == "map") ++level;
-      append(unit);
-      ++extrasAdded;
-      ++extrasOfKind[kind];
-      return true;
+    } else {
+      if (kind == "pattern") unit = PatternBlock(&rng);
+      else if (kind == "chart") unit = ChartBlock(pool.names, style.chartTitle, &rng);
+      else if (kind == "ascii") unit = AsciiBlock(&rng);
+      else if (kind == "sprite") unit = SpriteBlock(&rng);
+      else if (kind == "results") unit = ResultsBlock(pool.names, &rng);
+      else if (kind == "toplist") unit = ToplistBlock(pool.names, &rng);
+      else if (kind == "palette") unit = PaletteBlock(&rng);
+      else unit = CodesBlock(&rng);
+      unit.push_back("");
+      if (!fits(unit)) return false;
     }
-    if (kind == "map") unit = MapBlock(level++, &rng);
-    else if (kind == "pattern") unit = PatternBlock(&rng);
-    else if (kind == "chart") unit = ChartBlock(pool.names, style.chartTitle, &rng);
-    else if (kind == "ascii") unit = AsciiBlock(&rng);
-    else if (kind == "sprite") unit = SpriteBlock(&rng);
-    else if (kind == "results") unit = ResultsBlock(pool.names, &rng);
-    else if (kind == "toplist") unit = ToplistBlock(pool.names, &rng);
-    else if (kind == "palette") unit = PaletteBlock(&rng);
-    else unit = CodesBlock(&rng);
-    unit.push_back("");
-    if (!fits(unit)) return false;
     append(unit);
     ++extrasAdded;
     ++extrasOfKind[kind];
     return true;
   };
+  std::vector<bool> borrowedTaken(pool.borrowed.size());
+  std::vector<size_t> borrowedSizes;
+  for (const std::string& p : pool.borrowed) borrowedSizes.push_back(Bytes(Wrap(p, width, 3)) + 2);
+  bool borrowedHead = false;
+  const size_t separatorBytes = style.separator.empty() ? 0 : Centered(style.separator, kPageWidth).size() + 4;
+  // In a walkthrough's order the written paragraphs come first, each once.
+  std::vector<bool> bodyTaken(pool.body.size()), repeatTaken(pool.body.size());
   for (int paragraphs = 0;; ++paragraphs) {
     if (paragraphs >= 1) placePictures();
-    // A generated block or a verbatim one now and then.
     if (style.headEvery > 0 && sinceHead >= style.headEvery && !pool.heads.empty()) {
       int h = PickLeastUsed(&usage->heads, headTaken, &rng, nullptr, SIZE_MAX, style.ordered);
       if (h < 0) {
@@ -916,50 +1097,39 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       }
       sinceHead = 0;
     }
+    // A generated block or a verbatim one now and then.
     const int every = style.blockEvery;
     const bool blockTurn = paragraphs > 0 && (every == 1 || paragraphs % every == 1);
     const size_t turn = static_cast<size_t>(paragraphs / every);
     const bool extraNow = !style.extras.empty() && (blocksLeft == 0 || (turn + extraTurn) % 2 == 0);
-    if (blockTurn && extraNow) {
-      addExtra(turn);
-    } else if (blockTurn && blocksLeft > 0) {
-      const int b = PickLeastUsed(&usage->blocks, blockTaken, &rng);
-      if (b >= 0) {
-        std::vector<std::string> unit{""};
-        for (const std::string& l : pool.blocks[static_cast<size_t>(b)]) unit.push_back(l);
-        unit.push_back("");
-        if (fits(unit)) {
-          append(unit);
-          blockTaken[static_cast<size_t>(b)] = true;
-          ++usage->blocks[static_cast<size_t>(b)];
-          --blocksLeft;
-        }
+    if (blockTurn && extraNow) addExtra(turn, false);
+    else if (blockTurn && blocksLeft > 0) addBlock();
+
+    // The next paragraph: written and composed ones in turn, each fresh to the issue and
+    // fitting the room, so that the text ends close to its size.
+    const size_t room = roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0;
+    std::string paragraph;
+    if (style.ordered) {
+      // The pool's order: the first written paragraph that is free, fresh and fits.
+      for (size_t i = 0; i < pool.body.size() && paragraph.empty(); ++i) {
+        if (bodyTaken[i] || !fresh(pool.body[i])) continue;
+        if (Bytes(Wrap(pool.body[i], width, 3)) + 2 > room) continue;
+        bodyTaken[i] = true;
+        ++usage->body[i];
+        paragraph = pool.body[i];
       }
+      if (paragraph.empty()) paragraph = compose(room);
+    } else {
+      paragraph = writtenOrComposed(pool.body, &usage->body, room, paragraphs % 2 == 1);
     }
-    // The next paragraph: the least used one that still fits, so that the text ends close to
-    // its size.
-    const size_t room = request.size - std::min(request.size, fixedSize());
-    int p = PickLeastUsed(&usage->body, bodyTaken, &rng, &bodySizes, room, style.ordered);
-    if (p < 0 && std::none_of(bodyTaken.begin(), bodyTaken.end(), [](bool t) { return !t; })) {
-      // Every paragraph is in. The article goes on with its blocks while it may have more,
-      // then with generated tables; without either it starts its paragraphs again.
-      if (blocksLeft > 0) {
-        const int b = PickLeastUsed(&usage->blocks, blockTaken, &rng);
-        if (b >= 0) {
-          std::vector<std::string> unit{""};
-          for (const std::string& l : pool.blocks[static_cast<size_t>(b)]) unit.push_back(l);
-          unit.push_back("");
-          blockTaken[static_cast<size_t>(b)] = true;
-          if (fits(unit)) {
-            append(unit);
-            ++usage->blocks[static_cast<size_t>(b)];
-            --blocksLeft;
-          }
-          continue;
-        }
-      }
-      // Then with what the pools it borrows from say on the subject.
-      const int q = PickLeastUsed(&usage->borrowed, borrowedTaken, &rng, &borrowedSizes, room);
+    if (paragraph.empty()) {
+      // The written and composed prose is used up, or too long for what is left. The article
+      // goes on with its blocks while it may have more, then with what the pools it borrows
+      // from say, then with generated tables; what is left the ending takes.
+      if (blocksLeft > 0 && addBlock()) continue;
+      std::vector<bool> stale(pool.borrowed.size());
+      for (size_t i = 0; i < pool.borrowed.size(); ++i) stale[i] = borrowedTaken[i] || !fresh(pool.borrowed[i]);
+      const int q = PickLeastUsed(&usage->borrowed, stale, &rng, &borrowedSizes, room);
       if (q >= 0) {
         if (!borrowedHead && !pool.heads.empty()) {
           std::vector<std::string> head = HeadBlock(pool.heads[static_cast<size_t>(rng.Below(static_cast<int>(pool.heads.size())))]);
@@ -976,50 +1146,76 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
         continue;
       }
       bool added = false;
-      for (size_t k = 0; k < style.extras.size() && !added; ++k) added = addExtra(extrasAdded + k);
+      for (size_t k = 0; k < style.extras.size() && !added; ++k) added = addExtra(extrasAdded + k, false);
       if (added) continue;
-      // What is left the ending's rule and empty lines can take.
-      if (room < 250) break;
-      std::fill(bodyTaken.begin(), bodyTaken.end(), false);
-      reuse = true;
-      p = PickLeastUsed(&usage->body, bodyTaken, &rng, &bodySizes, room);
+      // Only then, while the pools are short of material, a paragraph the issue has already
+      // printed: counted, so that the report shows where material is missing.
+      // A theme that has used up its own sentences goes on with its section's.
+      if (roomLeft() >= 250 && !pool.spare.empty())
+        paragraph = composeFrom(pool.spare, &usage->spare, roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, false);
+      if (roomLeft() >= 250 && paragraph.empty() && !pool.sentences.empty()) {
+        paragraph = compose(roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, true);
+        if (!paragraph.empty()) ++done.repeated;
+      }
+      if (roomLeft() >= 250 && paragraph.empty()) {
+        std::vector<size_t> sizes;
+        for (const std::string& p : pool.body) sizes.push_back(Bytes(Wrap(p, width, 3)) + 2 + separatorBytes);
+        const int again = PickLeastUsed(&usage->body, repeatTaken, &rng, &sizes, roomLeft());
+        if (again >= 0) {
+          repeatTaken[static_cast<size_t>(again)] = true;
+          ++usage->body[static_cast<size_t>(again)];
+          ++done.repeated;
+          paragraph = pool.body[static_cast<size_t>(again)];
+        }
+      }
+      for (size_t k = 0; k < style.extras.size() && !added && paragraph.empty() && roomLeft() > 400; ++k)
+        added = addExtra(extrasAdded + k, true);
+      if (added) continue;
+      if (paragraph.empty() && roomLeft() >= 500 && std::find(repeatTaken.begin(), repeatTaken.end(), false) == repeatTaken.end() &&
+          !repeatTaken.empty()) {
+        // Every paragraph of the pool is in this article already: rather than empty pages,
+        // the article takes them once more.
+        std::fill(repeatTaken.begin(), repeatTaken.end(), false);
+        continue;
+      }
+      if (paragraph.empty()) break;
     }
-    if (p < 0) break;
-    std::vector<std::string> unit = Wrap(pool.body[static_cast<size_t>(p)], width, 3);
+    std::vector<std::string> unit = Wrap(paragraph, width, 3);
     unit.push_back("");
     if (!style.separator.empty()) {
       unit.push_back(Centered(style.separator, kPageWidth));
       unit.push_back("");
     }
     append(unit);
-    bodyTaken[static_cast<size_t>(p)] = true;
-    ++usage->body[static_cast<size_t>(p)];
     ++sinceHead;
   }
-  if (fit) fit->reused = reuse;
   if (!pictures.empty()) {
     *error = name + ": no room for picture " + std::to_string(pictures.front()) +
              " on a page where it fits; give the article more text";
     return false;
   }
-  ++usage->close[static_cast<size_t>(closeIndex)];
 
   // The ending, and the ornament that takes up what is left: a rule of 4 … 74 characters,
   // blank lines before it, and one space after the last paragraph for an odd byte.
-  append(ending);
+  lines.insert(lines.end(), ending.begin() + (!lines.empty() && lines.back().empty() && !ending.empty() && ending.front().empty() ? 1 : 0), ending.end());
   size_t gap = request.size - Bytes(lines) - minimalOrnament;
-  if (fit) fit->filler = gap;
+  done.filler = gap;
   const size_t rule = 4 + std::min<size_t>(gap, kRuleWidth - 4);
   gap -= rule - 4;
+  lines.push_back(Spaces(kMargin) + Run(glyph::kWavy, static_cast<int>(rule)));
+  // Then spaces at the ends of the lines, from the last one up, which nobody sees; only what
+  // they cannot take (a pool short of material) becomes blank lines before the ornament.
+  for (size_t k = lines.size(); k-- > 0 && gap > 0;) {
+    const size_t room = static_cast<size_t>(std::max(0, kPageWidth - DrawnWidth(lines[k])));
+    const size_t take = std::min(room, gap);
+    lines[k] += Spaces(static_cast<int>(take));
+    gap -= take;
+  }
   while (gap >= 2) {
-    lines.insert(lines.end() - 1, "");
+    lines.insert(lines.end() - 2, "");
     gap -= 2;
   }
-  if (gap == 1) {
-    // The blank line before the ornament takes a space.
-    lines.back() += ' ';
-  }
-  lines.push_back(Spaces(kMargin) + Run(glyph::kWavy, static_cast<int>(rule)));
+  if (gap == 1) lines[lines.size() - 2] += ' ';
   text->clear();
   for (const std::string& l : lines) *text += l + "\r\n";
   if (text->size() != request.size) {
@@ -1033,6 +1229,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       return false;
     }
   }
+  if (fit) *fit = done;
   return true;
 }
 

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/builder/texts/prose.h"
+#include "tools/builder/texts/templates.h"
+
 namespace qvbuild {
 
 // How a section's generated articles look.
@@ -23,6 +26,7 @@ struct PoolStyle {
   std::string chartTitle;  // heading of the chart extra (code-page bytes); a default when empty
   std::string separator;   // a centred line between body paragraphs (code-page bytes), or none
   std::vector<std::string> borrow;  // pools ("3" or "10 Kódok:") whose body paragraphs follow this one's
+  int composeMin = 3, composeMax = 6;  // templates in a composed paragraph (1 1: each template a whole joke)
 };
 
 // A section's pool: the whole sentences and paragraphs that its generated articles are
@@ -36,6 +40,9 @@ struct ArticlePool {
   std::vector<std::string> open, body, close;  // paragraphs
   std::vector<std::vector<std::string>> blocks;  // pre-formatted lines, kept as they are
   std::vector<std::string> borrowed;  // other pools' body paragraphs, taken when this one's run out
+  std::vector<SentenceTemplate> sentences;  // [sentences]: templates that paragraphs are composed of
+  std::vector<SentenceTemplate> spare;      // a theme's section's templates, for when its own run out
+  NameParts parts;  // [placeparts], [itemparts], [foeparts], [heroparts]
 };
 
 // A section's pool file: the section's own parts and themes, parts whose articles are chosen
@@ -62,7 +69,12 @@ struct ArticleRequest {
   std::vector<int> pictures; // pictures to place in the text (link, then blank lines under it)
   size_t size = 0;           // exact number of bytes
   int variant = 0;           // another deterministic draw of the same article
+  const IssueUsage* issued = nullptr;  // the prose of the texts before it, which it must not repeat
 };
+
+// The fillers of an article's slots: its title, the pool's names, and places, items, foes
+// and heroes of its own made from the pool's name parts with the article's number as seed.
+SlotFillers FillersFor(const ArticlePool& pool, int article, const std::string& title);
 
 // Size of a picture that articles may link to (width, height in pixels); {0, 0} for others.
 struct PictureSize {
@@ -73,7 +85,7 @@ PictureSize LinkedPictureSize(int picture);
 // Tracks how often each pool paragraph was used, so that a section's articles share them out
 // evenly. Articles are generated in catalogue order with one tracker per section.
 struct PoolUsage {
-  std::vector<int> open, body, close, blocks, heads, borrowed;
+  std::vector<int> open, body, close, blocks, heads, borrowed, sentences, spare;
 };
 
 // Lays out the article to exactly request.size bytes. Fails with a message when the pool
@@ -81,8 +93,9 @@ struct PoolUsage {
 // What the layout had to do to reach the size: a paragraph twice because the pool ran out,
 // and the bytes of empty lines and rule that fill the end.
 struct ArticleFit {
-  bool reused = false;
   size_t filler = 0;
+  int composed = 0;     // paragraphs composed from sentence templates
+  int repeated = 0;     // paragraphs printed again because the pool had no fresh ones left
 };
 bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, PoolUsage* usage,
                      std::string* text, std::string* error, ArticleFit* fit = nullptr);

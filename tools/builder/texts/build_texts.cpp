@@ -2,6 +2,7 @@
 #include "tools/builder/texts/build_texts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int kVariants = 16;  // draws of a generated article tried before the build gives up
 constexpr size_t kTextBufferBytes = 60000;
+// The largest size the plan gives a generated article: well under chunk 161, the largest.
+constexpr size_t kLargestPlanned = 24000;
 
 // Sums that the directory's printed rows fix for the rows chosen from the content.
 constexpr uint32_t kPackedSumLow = 590360;   // chunks 21 … 160
@@ -217,6 +220,11 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
   auto poolOf = [&](const ArticleSlot* slot) -> const ArticlePool& {
     return built->pools[static_cast<size_t>(slot->section - 1)].For(slot->entry->title, slot->entry->theme);
   };
+  // The prose that the generated articles must not repeat: the hand-written texts' first.
+  IssueUsage handWritten;
+  for (int n = kMainMenuChunk; n <= kChunkCount; ++n)
+    if (!chunks[n].generated) handWritten.AddText(chunks[n].text);
+  IssueUsage issued;
   auto draw = [&](const ArticleSlot* slot, int variant, PoolUsage* usage, std::string* text, std::string* why,
                   ArticleFit* fit) {
     ArticleRequest request;
@@ -225,12 +233,14 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     request.pictures = slot->entry->pictures;
     request.size = target[static_cast<size_t>(ChunkOfArticle(slot->article))];
     request.variant = variant;
+    request.issued = &issued;
     return GenerateArticle(poolOf(slot), request, usage, text, why, fit);
   };
   auto keep = [&](int n, std::string text, std::vector<uint8_t> packed, const ArticleFit& fit) {
     chunks[n].text = std::move(text);
     chunks[n].packed = std::move(packed);
-    chunks[n].reused = fit.reused;
+    chunks[n].composed = fit.composed;
+    chunks[n].repeated = fit.repeated;
     chunks[n].filler = fit.filler;
   };
 
@@ -250,12 +260,14 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     std::map<const ArticlePool*, PoolUsage> usage;
     size_t drawn = 0;
     std::string drawError;  // why the draws ahead stopped before the last article
+    issued = handWritten;
     for (; drawn < generated.size(); ++drawn) {
       Draw& d = ahead[drawn];
       PoolUsage& use = usage[&poolOf(generated[drawn])];
       d.usage = use;
       if (!draw(generated[drawn], 0, &d.usage, &d.text, &drawError, &d.fit)) break;
       use = d.usage;
+      issued.AddText(d.text);
     }
     ForEachJob(drawn, [&](size_t k) { ahead[k].packed = PackBytes(ahead[k].text); });
 
@@ -272,7 +284,11 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     }
 
     usage.clear();
-    for (size_t k = 0; k < next; ++k) usage[&poolOf(generated[k])] = ahead[k].usage;
+    issued = handWritten;
+    for (size_t k = 0; k < next; ++k) {
+      usage[&poolOf(generated[k])] = ahead[k].usage;
+      issued.AddText(chunks[ChunkOfArticle(generated[k]->article)].text);
+    }
     for (; next < generated.size(); ++next) {
       const ArticleSlot* slot = generated[next];
       const int n = ChunkOfArticle(slot->article);
@@ -287,6 +303,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
         std::vector<uint8_t> packed = PackBytes(text);
         best = std::min(best, packed.size());
         if (packed.size() <= PackedSize[n]) {
+          issued.AddText(text);
           keep(n, std::move(text), std::move(packed), fit);
           use = trial;
           done = true;
@@ -327,6 +344,165 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
       if (largest == 0 || target[n] > target[static_cast<size_t>(largest)]) largest = static_cast<int>(n);
     }
     target[static_cast<size_t>(largest)] += static_cast<size_t>(std::llround(wanted - scaled));
+
+    // The two groups have fixed packed sums and prose packs differently from section to
+    // section: move unpacked bytes between the groups until each fills the same part of its
+    // sum, measuring how the drawn articles pack each time.
+    std::vector<bool> picturesOf(kChunkCount + 1);
+    for (const ArticleSlot* slot : generated) picturesOf[static_cast<size_t>(ChunkOfArticle(slot->article))] = !slot->entry->pictures.empty();
+    // The sizes of the draw that ran shortest of material are kept.
+    std::vector<size_t> best = target;
+    int bestShort = INT32_MAX;
+    for (int pass = 0; pass < 10; ++pass) {
+      if (!generateAll(false)) return false;
+      int shortBy = 0;
+      for (int n = 21; n <= 226; ++n)
+        if (chunks[n].generated) shortBy += chunks[n].repeated + (chunks[n].filler > 200 ? 1 : 0);
+      if (shortBy < bestShort) {
+        bestShort = shortBy;
+        best = target;
+      }
+      if (shortBy == 0 && pass >= 3) break;
+      ForEachJob(kChunkCount, [&](size_t k) {
+        ChunkText& chunk = chunks[k + 1];
+        if (chunk.packed.empty() && !chunk.generated) chunk.packed = PackBytes(chunk.text);
+      });
+      struct Group {
+        int first, last;
+        double budget;
+        double fixedPacked = 0, drawnUnpacked = 0, drawnPacked = 0, rows = 0;
+      };
+      Group groups[] = {{21, 160, kPackedSumLow}, {162, 226, kPackedSumHigh}};
+      double free = 0;  // what the generated free articles of both groups must unpack to
+      for (Group& g : groups) {
+        for (int n = g.first; n <= g.last; ++n) {
+          g.rows += 1;
+          if (chunks[n].generated) {
+            g.drawnUnpacked += static_cast<double>(chunks[n].text.size());
+            g.drawnPacked += static_cast<double>(chunks[n].packed.size());
+          } else {
+            g.fixedPacked += static_cast<double>(chunks[n].packed.size());
+          }
+        }
+        free += g.drawnUnpacked;
+      }
+      // An article whose pool ran short (it repeats paragraphs or ends in empty lines) gives
+      // the bytes it could not fill to the articles of its group that had material to spare.
+      for (const Group& g : groups) {
+        double freed = 0, takers = 0;
+        for (int n = g.first; n <= g.last; ++n) {
+          if (!chunks[n].generated) continue;
+          const ChunkText& c = chunks[n];
+          if (c.filler > 200 || c.repeated > 0) {
+            // Not below what its title, ending and pictures need.
+            const size_t floor = std::max<size_t>(target[static_cast<size_t>(n)] / 2, picturesOf[static_cast<size_t>(n)] ? 4000 : 1500);
+            const size_t give = std::min<size_t>(target[static_cast<size_t>(n)] - std::min(floor, target[static_cast<size_t>(n)]),
+                                                 c.filler + 350 * static_cast<size_t>(c.repeated));
+            target[static_cast<size_t>(n)] -= give;
+            freed += static_cast<double>(give);
+          } else {
+            takers += static_cast<double>(target[static_cast<size_t>(n)]);
+          }
+        }
+        // In rounds, so that none grows past kLargestPlanned.
+        for (int round = 0; round < 8 && freed >= 1 && takers > 0; ++round) {
+          double given = 0, open = 0;
+          for (int n = g.first; n <= g.last; ++n) {
+            const ChunkText& c = chunks[n];
+            if (!c.generated || c.filler > 200 || c.repeated > 0) continue;
+            size_t& t = target[static_cast<size_t>(n)];
+            const size_t more = std::min<size_t>(kLargestPlanned - std::min(kLargestPlanned, t),
+                                                 static_cast<size_t>(std::floor(static_cast<double>(t) * freed / takers)));
+            t += more;
+            given += static_cast<double>(more);
+            if (t < kLargestPlanned) open += static_cast<double>(t);
+          }
+          freed -= given;
+          takers = open;
+        }
+        // What is left for want of room goes back to the first article that gave.
+        for (int n = g.first; n <= g.last && freed >= 1; ++n) {
+          if (!chunks[n].generated || !(chunks[n].filler > 200 || chunks[n].repeated > 0)) continue;
+          target[static_cast<size_t>(n)] += static_cast<size_t>(std::llround(freed));
+          freed = 0;
+        }
+      }
+      // The groups' unpacked sums as drawn; the targets now say how they are shared out.
+      for (Group& g : groups) {
+        double planned = 0;
+        for (int n = g.first; n <= g.last; ++n)
+          if (chunks[n].generated) planned += static_cast<double>(target[static_cast<size_t>(n)]);
+        g.drawnPacked *= planned / std::max(1.0, g.drawnUnpacked);
+        g.drawnUnpacked = planned;
+      }
+      // Each row rounds up to 16k + 6: 8 bytes on average.
+      double num = free, den = 0;
+      for (const Group& g : groups) {
+        const double ratio = g.drawnPacked / std::max(1.0, g.drawnUnpacked);
+        num += (g.fixedPacked + 8 * g.rows) / ratio;
+        den += g.budget / ratio;
+      }
+      const double fill = num / den;
+      double placed = 0;
+      int largestLow = 0;
+      for (const Group& g : groups) {
+        const double ratio = g.drawnPacked / std::max(1.0, g.drawnUnpacked);
+        const double want = (fill * g.budget - g.fixedPacked - 8 * g.rows) / ratio;
+        // The articles that ran short keep their size; the others take the change.
+        double shortOnes = 0;
+        for (int n = g.first; n <= g.last; ++n)
+          if (chunks[n].generated && (chunks[n].filler > 200 || chunks[n].repeated > 0)) shortOnes += static_cast<double>(target[static_cast<size_t>(n)]);
+        const bool onlyHealthy = g.drawnUnpacked - shortOnes > 0 && want > shortOnes;
+        const double scale = onlyHealthy ? (want - shortOnes) / (g.drawnUnpacked - shortOnes) : want / std::max(1.0, g.drawnUnpacked);
+        for (int n = g.first; n <= g.last; ++n) {
+          if (!chunks[n].generated) continue;
+          if (onlyHealthy && (chunks[n].filler > 200 || chunks[n].repeated > 0)) {
+            placed += static_cast<double>(target[static_cast<size_t>(n)]);
+            continue;
+          }
+          target[static_cast<size_t>(n)] = std::min(kLargestPlanned + kLargestPlanned / 2,
+                                                    static_cast<size_t>(std::llround(static_cast<double>(target[static_cast<size_t>(n)]) * scale)));
+          placed += static_cast<double>(target[static_cast<size_t>(n)]);
+          if (g.first == 21 && (largestLow == 0 || target[static_cast<size_t>(n)] > target[static_cast<size_t>(largestLow)])) largestLow = n;
+        }
+      }
+      target[static_cast<size_t>(largestLow)] += static_cast<size_t>(std::llround(free - placed));
+      // Chunk 42 must be the first to start past offset 65,535: chunks 21 … 40 keep their
+      // streams within 54,983 bytes (with room for their rows to grow: about 400 bytes each), the bytes they
+      // give up going to the rest of their group.
+      {
+        double fixedPacked = 0, drawnUnpacked = 0, drawnPacked = 0;
+        for (int n = 21; n <= 40; ++n) {
+          if (chunks[n].generated) {
+            drawnUnpacked += static_cast<double>(chunks[n].text.size());
+            drawnPacked += static_cast<double>(chunks[n].packed.size());
+          } else {
+            fixedPacked += static_cast<double>(chunks[n].packed.size());
+          }
+        }
+        double planned = 0, rest = 0;
+        for (int n = 21; n <= 160; ++n)
+          if (chunks[n].generated) (n <= 40 ? planned : rest) += static_cast<double>(target[static_cast<size_t>(n)]);
+        const double ratio = drawnPacked / std::max(1.0, drawnUnpacked);
+        const double allowed = (54983.0 - 8000 - fixedPacked) / ratio;
+        if (planned > allowed && rest > 0) {
+          const double down = allowed / planned, up = (rest + planned - allowed) / rest;
+          double moved = 0;
+          for (int n = 21; n <= 160; ++n) {
+            if (!chunks[n].generated) continue;
+            const size_t before = target[static_cast<size_t>(n)];
+            target[static_cast<size_t>(n)] = static_cast<size_t>(std::llround(static_cast<double>(before) * (n <= 40 ? down : up)));
+            moved += static_cast<double>(target[static_cast<size_t>(n)]) - static_cast<double>(before);
+          }
+          target[static_cast<size_t>(largestLow)] -= static_cast<size_t>(std::llround(moved));
+        }
+      }
+      for (int n = 21; n <= 226; ++n) {
+        if (!chunks[n].generated) continue;
+        chunks[n].packed.clear();
+      }
+    }
+    target = best;
   }
   if (!generateAll(sizes == SizeSource::kDirectory)) return false;
 
@@ -431,6 +607,49 @@ bool WriteFrozenDirectory(const BuiltTexts& built, const std::string& path, std:
     for (uint32_t left = (sum - used) / 16, n = static_cast<uint32_t>(first); left > 0; --left) {
       packedSize[n] += 16;
       n = n == static_cast<uint32_t>(last) ? static_cast<uint32_t>(first) : n + 1;
+    }
+  }
+  // The least row that holds each stream, for the moves below.
+  std::array<uint32_t, kChunkCount + 1> least{};
+  for (int n = 21; n <= 226; ++n) {
+    const uint32_t need = static_cast<uint32_t>(built.chunks[n].packed.size());
+    least[n] = FixedRow(n) ? packedSize[n] : need <= 6 ? 6 : 6 + (need - 6 + 15) / 16 * 16;
+  }
+  // Chunk 42 is the first whose offset passes 65,535: 16-byte steps move between the rows
+  // before it and the later rows of its group, which keeps the group's sum.
+  auto offset = [&](int n) {
+    uint32_t o = 0;
+    for (int i = 1; i < n; ++i) o += packedSize[i];
+    return o;
+  };
+  auto move16 = [&](int fromFirst, int fromLast, int toFirst, int toLast, int* turn) {
+    for (int k = 0; k <= fromLast - fromFirst; ++k) {
+      const int from = fromFirst + (*turn + k) % (fromLast - fromFirst + 1);
+      if (packedSize[from] >= least[from] + 16) {
+        packedSize[from] -= 16;
+        packedSize[toFirst + *turn % (toLast - toFirst + 1)] += 16;
+        ++*turn;
+        return true;
+      }
+    }
+    return false;
+  };
+  int turn = 0;
+  while (offset(42) <= 65535)
+    if (!move16(43, 160, 21, 41, &turn)) break;
+  while (offset(41) > 65535)
+    if (!move16(21, 40, 43, 160, &turn)) break;
+  if (offset(42) <= 65535 || offset(41) > 65535) {
+    *error = "the rows cannot put chunk 42 first past offset 65,535 (offsets " + std::to_string(offset(41)) + ", " +
+             std::to_string(offset(42)) + ")";
+    return false;
+  }
+  for (int n = 21; n <= 226; ++n) {
+    if (FixedRow(n)) continue;
+    if (packedSize[n] >= PackedSize[161] || unpackedSize[n] >= UnpackedSize[161]) {
+      *error = ChunkName(n) + ": " + std::to_string(packedSize[n]) + " / " + std::to_string(unpackedSize[n]) +
+               " bytes; chunk 161 must stay the largest in both columns";
+      return false;
     }
   }
   uint64_t packedTotal = 0, unpackedTotal = 0;

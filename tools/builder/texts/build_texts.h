@@ -20,7 +20,8 @@ struct ChunkText {
   std::string text;             // the unpacked bytes
   std::vector<uint8_t> packed;  // our packer's stream, before padding
   bool generated = false;       // an article laid out by the generator
-  bool reused = false;          // its pool ran short, so a paragraph came twice
+  int composed = 0;             // its paragraphs composed from sentence templates
+  int repeated = 0;             // paragraphs it prints again, its pool being short of fresh ones
   size_t filler = 0;            // bytes of empty lines and rule at its end
   std::string where;            // its source, for messages
 };
@@ -51,5 +52,13 @@ bool WriteFrozenDirectory(const BuiltTexts& built, const std::string& path, std:
 // The lint of the texts: menus, main-menu pages, line widths, page counts, picture places.
 // Answers the problems found (empty when there are none).
 std::vector<std::string> LintTexts(const BuiltTexts& built);
+
+// How many texts may still break the repetition limits while the pools are short of material:
+// the lint fails above it. It only ever goes down; at 0 the limits hold over the whole issue.
+constexpr size_t kRepeatsStillAllowed = 2;
+
+// The repetition limits over the whole issue: a paragraph of more than 80 drawn characters
+// twice, a sentence of more than 40 more than twice; each with its text and where it stands.
+std::vector<std::string> RepetitionProblems(const BuiltTexts& built);
 
 }  // namespace qvbuild

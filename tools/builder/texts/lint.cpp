@@ -1,11 +1,14 @@
 // The lint of the built texts: what the readers' fixed tables and page layout expect of them.
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 #include "archive/issue_tables.h"
+#include "platform/codepage.h"
 #include "tools/builder/texts/articles.h"
 #include "tools/builder/texts/build_texts.h"
 #include "tools/builder/texts/notation.h"
+#include "tools/builder/texts/prose.h"
 #include "tools/common/paged_lines.h"
 #include "tools/common/reader_pages.h"
 
@@ -199,7 +202,40 @@ void LintMainMenu(std::string_view text, std::vector<std::string>* problems) {
   }
 }
 
+std::string Quoted(const std::string& text) {
+  const std::string shown = text.size() > 70 ? text.substr(0, 67) + "..." : text;
+  return "\"" + cp::ToUtf8(shown) + "\"";
+}
+
 }  // namespace
+
+std::vector<std::string> RepetitionProblems(const BuiltTexts& built) {
+  struct Place {
+    int chunk, line;
+  };
+  std::map<std::string, std::vector<Place>> paragraphs, sentences;
+  for (int n = kMainMenuChunk; n <= kChunkCount; ++n) {
+    for (const ProseParagraph& p : ProseParagraphs(built.chunks[n].text)) {
+      if (DrawnWidth(p.text) > kParagraphLimit) paragraphs[p.text].push_back({n, p.line});
+      for (const std::string& sentence : Sentences(p.text))
+        if (DrawnWidth(sentence) > kSentenceLimit) sentences[sentence].push_back({n, p.line});
+    }
+  }
+  std::vector<std::string> problems;
+  auto report = [&](const char* what, const std::map<std::string, std::vector<Place>>& seen, size_t allowed) {
+    for (const auto& [text, places] : seen) {
+      if (places.size() <= allowed) continue;
+      std::string where;
+      for (size_t k = 0; k < places.size() && k < 6; ++k)
+        where += (k ? ", " : "") + Name(places[k].chunk) + " line " + std::to_string(places[k].line);
+      if (places.size() > 6) where += ", ...";
+      problems.push_back(std::string(what) + " " + std::to_string(places.size()) + " times: " + Quoted(text) + " in " + where);
+    }
+  };
+  report("a paragraph", paragraphs, 1);
+  report("a sentence", sentences, static_cast<size_t>(kSentenceRepeats));
+  return problems;
+}
 
 std::vector<std::string> LintTexts(const BuiltTexts& built) {
   std::vector<std::string> problems;
