@@ -33,6 +33,10 @@ bool CursorOn(int64_t nowMs);
 // The next moment (ms) at which the blink phase, or the cursor's, turns.
 int64_t NextBlinkTurnMs(int64_t nowMs);
 int64_t NextCursorTurnMs(int64_t nowMs);
+// The next moment (monotonic µs) at which the screen may change by itself: just after the
+// wall clock's next second (the readers draw the time of day) and, where the screen shows
+// them, at the next turn of blinking characters and of the text cursor.
+int64_t NextSelfChangeUs(int64_t nowUs, bool blink, bool cursor);
 
 // Before the host shows anything, a program that polls only gets the idle rule: every
 // kIdleQueries-th query in *run sleeps for a millisecond.

@@ -570,14 +570,8 @@ void SdlHost::PresentIfDue(Machine& m, int64_t nowUs) {
 int64_t SdlHost::NextDueUs(const Machine& m, int64_t nowUs) const {
   int64_t due = nowUs + pacing::kWindowIdleBlockCapUs;
   if (pending_ || damaged_) due = std::min(due, lastPresentUs_ + frameUs_);
-  // The clock's next second.
-  due = std::min<int64_t>(due, nowUs + 1000000 - RealTimeNanosIntoSecond() / 1000 + 1000);
-  if (m.mode == VideoMode::kText) {
-    const int64_t ms = nowUs / 1000;
-    if (depends_.blink) due = std::min(due, pacing::NextBlinkTurnMs(ms) * 1000);
-    if (depends_.cursor) due = std::min(due, pacing::NextCursorTurnMs(ms) * 1000);
-  }
-  return due;
+  const bool text = m.mode == VideoMode::kText;
+  return std::min(due, pacing::NextSelfChangeUs(nowUs, text && depends_.blink, text && depends_.cursor));
 }
 
 void SdlHost::Block(Machine& m, int64_t untilUs, bool stopOnInput) {

@@ -480,9 +480,9 @@ bool TerminalHost::TakeInput(Machine& m) {
 
 int64_t TerminalHost::NextDue(int64_t nowMs) const {
   int64_t due = nowMs + pacing::kTerminalIdleBlockCapMs;
-  // The clock's next second: the reader's clock and its blinking separator.
-  due = std::min<int64_t>(due, nowMs + 1000 - RealTimeNanosIntoSecond() / 1000000 + 1);
-  if (hasBlink_) due = std::min(due, pacing::NextBlinkTurnMs(nowMs));
+  // The clock's next second (the reader's clock and its blinking separator) and blinking
+  // characters; the terminal draws its own cursor.
+  due = std::min<int64_t>(due, pacing::NextSelfChangeUs(nowMs * 1000, hasBlink_, false) / 1000);
   const int64_t escape = decoder_.Deadline();
   if (escape >= 0) due = std::min(due, escape);
   return due;

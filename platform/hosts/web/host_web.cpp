@@ -261,13 +261,9 @@ int64_t WebHost::NextDueUs(const Machine& m, int64_t nowUs) const {
   int64_t due = nowUs + pacing::kWindowIdleBlockCapUs;
   if (pending_) due = std::min(due, lastPresentUs_ + kFrameUs);
   if (fixedClock_ < 0) {
-    // The clock's next second.
-    due = std::min<int64_t>(due, nowUs + 1000000 - RealTimeNanosIntoSecond() / 1000 + 1000);
-    if (m.mode == VideoMode::kText) {
-      const int64_t ms = nowUs / 1000;
-      if (depends_.blink) due = std::min(due, pacing::NextBlinkTurnMs(ms) * 1000);
-      if (depends_.cursor) due = std::min(due, pacing::NextCursorTurnMs(ms) * 1000);
-    }
+    // A held clock (the tests' setting) changes nothing by itself.
+    const bool text = m.mode == VideoMode::kText;
+    due = std::min(due, pacing::NextSelfChangeUs(nowUs, text && depends_.blink, text && depends_.cursor));
   }
   return due;
 }
