@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/codepage.h"
 #include "platform/machine/machine.h"
 
 namespace plat {
@@ -44,6 +45,12 @@ bool KeyForCharacter(uint8_t byte, BiosKey* key) {
   if (byte < 0x20 || byte == 0x7F) return false;
   *key = {byte, byte < 0x7F ? kAsciiScan[byte - 0x20] : uint8_t{0}};
   return true;
+}
+
+bool KeyForTypedCharacter(char32_t c, BiosKey* key) {
+  const int b = cp::FromUnicode(c);
+  if (b < 0 || b > 0xFF) return false;
+  return KeyForCharacter(static_cast<uint8_t>(b), key);
 }
 
 bool KeyWithCtrl(uint8_t c, BiosKey* key) {

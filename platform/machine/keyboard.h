@@ -23,6 +23,9 @@ int TakeKeyByte(Machine& m);        // next ReadKey byte, -1 when there is none
 // scan code 0 (the accented letters, typed with Alt and the keypad). Answers
 // false for bytes that are no printable character (C0 controls, DEL).
 bool KeyForCharacter(uint8_t byte, BiosKey* key);
+// The key for a character the user typed: its byte in the code page, then as
+// KeyForCharacter; false for a character that the code page lacks or a control.
+bool KeyForTypedCharacter(char32_t c, BiosKey* key);
 
 // The key that Ctrl held with the key of character c makes (c from 40h to 5Fh, or a
 // lower-case letter): the control code c AND 1Fh with that key's scan code.

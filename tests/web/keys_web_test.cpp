@@ -1,15 +1,16 @@
 // The web host's keys: KeyboardEvent.code for the keys that type no character, KeyboardEvent.key
-// through the code page for the characters.
+// through the code page (the model's KeyForTypedCharacter) for the characters.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/bios_keys.h"
 #include "platform/hosts/web/host_web.h"
+#include "platform/machine/keyboard.h"
 
 namespace {
 
-using plat::web::KeyForCharacter;
+using plat::KeyForTypedCharacter;
 using plat::web::KeyForCode;
 
 struct CodeCase {
@@ -59,7 +60,7 @@ TEST(WebKeys, CharactersThroughTheCodePage) {
   };
   for (const CharacterCase& c : cases) {
     bios::Key got{};
-    ASSERT_TRUE(KeyForCharacter(c.c, &got)) << static_cast<uint32_t>(c.c);
+    ASSERT_TRUE(KeyForTypedCharacter(c.c, &got)) << static_cast<uint32_t>(c.c);
     EXPECT_EQ(got.ascii, c.ascii) << static_cast<uint32_t>(c.c);
     EXPECT_EQ(got.scan, c.scan) << static_cast<uint32_t>(c.c);
   }
@@ -68,7 +69,7 @@ TEST(WebKeys, CharactersThroughTheCodePage) {
 TEST(WebKeys, CharactersTheCodePageLacksOrControlsAreNotKeys) {
   for (char32_t c : {U'\n', U'\t', U'\x7F', U'€', U'中', U'\x1B'}) {
     bios::Key got{};
-    EXPECT_FALSE(KeyForCharacter(c, &got)) << static_cast<uint32_t>(c);
+    EXPECT_FALSE(KeyForTypedCharacter(c, &got)) << static_cast<uint32_t>(c);
   }
 }
 

@@ -88,4 +88,29 @@ TextDependence ComposeText(const Machine& m, bool blinkOn, bool cursorOn, uint32
   return depends;
 }
 
+void CaptureShown(const Machine& m, const ShownPhases* phases, std::vector<uint8_t>* out) {
+  out->clear();
+  out->push_back(static_cast<uint8_t>(m.mode));
+  const auto append = [out](const void* bytes, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    out->insert(out->end(), p, p + n);
+  };
+  if (m.mode == VideoMode::kGraphics) {
+    append(m.frame.data(), std::min(m.frame.size(), kVisibleBytes));
+    append(m.dac.rgb.data(), sizeof m.dac.rgb);
+  } else if (m.mode == VideoMode::kText) {
+    const auto cells = PresentedText(m);
+    append(cells.data(), cells.size());
+    append(m.dac.rgb.data(), sizeof m.dac.rgb);
+    append(m.attributePalette.data(), m.attributePalette.size());
+    append(&m.cursorShape, sizeof m.cursorShape);
+    out->push_back(m.console.cx);
+    out->push_back(m.console.cy);
+    if (phases != nullptr) {
+      out->push_back(phases->blink);
+      out->push_back(phases->cursor);
+    }
+  }
+}
+
 }  // namespace plat::sdl

@@ -373,7 +373,7 @@ bool SdlHost::TextInput(Machine& m, const char* utf8) {
     }
     rest.remove_prefix(n);
     BiosKey key{};
-    if (!sdl::KeyForCharacter(c, &key)) continue;
+    if (!KeyForTypedCharacter(c, &key)) continue;
     changed = true;
     if (!PushKey(m, key)) Bell(m);
   }
@@ -478,29 +478,10 @@ bool SdlHost::Showable() const {
 }
 
 void SdlHost::Capture(const Machine& m, int64_t nowUs, bool withPhases, std::vector<uint8_t>* out) const {
-  out->clear();
-  out->push_back(static_cast<uint8_t>(m.mode));
-  const auto append = [out](const void* bytes, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    out->insert(out->end(), p, p + n);
-  };
-  if (m.mode == VideoMode::kGraphics) {
-    append(m.frame.data(), std::min(m.frame.size(), sdl::kScreenWidth * size_t{kGraphicsHeight}));
-    append(m.dac.rgb.data(), sizeof m.dac.rgb);
-  } else if (m.mode == VideoMode::kText) {
-    const auto cells = PresentedText(m);
-    append(cells.data(), cells.size());
-    append(m.dac.rgb.data(), sizeof m.dac.rgb);
-    append(m.attributePalette.data(), m.attributePalette.size());
-    append(&m.cursorShape, sizeof m.cursorShape);
-    out->push_back(m.console.cx);
-    out->push_back(m.console.cy);
-    if (withPhases) {
-      const int64_t ms = nowUs / 1000;
-      out->push_back(depends_.blink ? static_cast<uint8_t>(pacing::BlinkOn(ms)) : 2);
-      out->push_back(depends_.cursor ? static_cast<uint8_t>(pacing::CursorOn(ms)) : 2);
-    }
-  }
+  const int64_t ms = nowUs / 1000;
+  const sdl::ShownPhases phases{depends_.blink ? static_cast<uint8_t>(pacing::BlinkOn(ms)) : uint8_t{2},
+                                depends_.cursor ? static_cast<uint8_t>(pacing::CursorOn(ms)) : uint8_t{2}};
+  sdl::CaptureShown(m, withPhases ? &phases : nullptr, out);
 }
 
 bool SdlHost::ScreenMoved(const Machine& m) {

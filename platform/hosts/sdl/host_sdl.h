@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/hosts/host.h"
 
@@ -71,14 +72,11 @@ void LeavingPoint(const PointerGeometry& g, int lastWx, int lastWy, int outWx, i
 // type no character (Enter, Esc, arrows, the keypad with NumLock off, function keys,
 // Backspace, Tab...). keycode is an SDL_Keycode, scancode an SDL_Scancode, modifiers
 // SDL's SDL_Keymod bits. Answers false for keys that reach the program as typed
-// characters (KeyForCharacter) or not at all (F12, modifiers).
+// characters (KeyForTypedCharacter) or not at all (F12, modifiers).
 bool KeyForKeyDown(int32_t keycode, int32_t scancode, uint16_t modifiers, BiosKey* key);
 
-// The BIOS key for a typed character: its byte in the code page (so the
-// Hungarian letters arrive as the reader knows them), then the model's KeyForCharacter
-// (the scan code of its key on a US layout for ASCII, 0 for the others). Answers false
-// for characters that the code page lacks and for control characters.
-bool KeyForCharacter(char32_t c, BiosKey* key);
+// Typed characters (KeyboardEvent.key, SDL's text input) become keys through the model's
+// KeyForTypedCharacter.
 
 // A DAC entry (6-bit levels) as an ARGB8888 pixel, each level widened by Level8.
 constexpr uint32_t Argb(const std::array<uint8_t, 3>& levels) {
@@ -105,6 +103,15 @@ struct TextDependence {
   bool blink = false, cursor = false;
 };
 TextDependence ComposeText(const Machine& m, bool blinkOn, bool cursorOn, uint32_t* pixels, int pitch);
+
+// Everything that the composed screen is made of, as bytes: two captures are equal exactly
+// when composing would give the same picture, so a host shows a screen only when it changed.
+// With phases, the blink and cursor phases in effect are part of it (each 0 or 1, or 2 where
+// the screen does not depend on it).
+struct ShownPhases {
+  uint8_t blink = 2, cursor = 2;
+};
+void CaptureShown(const Machine& m, const ShownPhases* phases, std::vector<uint8_t>* out);
 
 // The screen that stays without allocating, for a signal handler: the model's
 // plat::ScreenThatStaysInto.

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "platform/bios_keys.h"
-#include "platform/codepage.h"
 #include "platform/hosts/sdl/host_sdl.h"
 
 namespace plat::sdl {
@@ -65,13 +64,6 @@ bool KeyForKeyDown(int32_t keycode, int32_t scancode, uint16_t modifiers, BiosKe
     }
   }
   return false;
-}
-
-bool KeyForCharacter(char32_t c, BiosKey* key) {
-  if (c < 0x20 || c == 0x7F) return false;
-  const int b = cp::FromUnicode(c);
-  if (b < 0 || b > 0xFF) return false;
-  return plat::KeyForCharacter(static_cast<uint8_t>(b), key);
 }
 
 }  // namespace plat::sdl

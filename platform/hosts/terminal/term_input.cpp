@@ -207,10 +207,9 @@ InputDecoder::Step InputDecoder::ParseUtf8(std::string_view p, bool final, size_
   char32_t c = 0;
   if (cp::DecodeUtf8(p.substr(0, length), &c) != length) return Step::kDone;
   *consumed = length;
-  const int byte = cp::FromUnicode(c);
   plat::BiosKey key;
   // A character that the code page lacks is no key of the PC's.
-  if (byte >= 0 && plat::KeyForCharacter(static_cast<uint8_t>(byte), &key)) PushKey(key, out);
+  if (plat::KeyForTypedCharacter(c, &key)) PushKey(key, out);
   return Step::kDone;
 }
 

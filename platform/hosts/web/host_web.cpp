@@ -145,7 +145,7 @@ bool WebHost::Handle(Machine& m, const int32_t* v, std::string_view code) {
       PushKey(m, key);  // a full BIOS buffer drops the key (the PC's beep is not heard here)
       return true;
     case kCharacter:
-      if (!web::KeyForCharacter(static_cast<char32_t>(v[1]), &key)) return false;
+      if (!KeyForTypedCharacter(static_cast<char32_t>(v[1]), &key)) return false;
       PushKey(m, key);
       return true;
     case kPointerMove:
@@ -198,28 +198,9 @@ bool WebHost::PointerLeft(Machine& m, const int32_t* v) {
 }
 
 void WebHost::Capture(const Machine& m, int64_t nowUs, bool withPhases, std::vector<uint8_t>* out) const {
-  out->clear();
-  out->push_back(static_cast<uint8_t>(m.mode));
-  const auto append = [out](const void* bytes, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    out->insert(out->end(), p, p + n);
-  };
-  if (m.mode == VideoMode::kGraphics) {
-    append(m.frame.data(), std::min(m.frame.size(), kScreenWidth * size_t{kGraphicsHeight}));
-    append(m.dac.rgb.data(), sizeof m.dac.rgb);
-  } else if (m.mode == VideoMode::kText) {
-    const auto cells = PresentedText(m);
-    append(cells.data(), cells.size());
-    append(m.dac.rgb.data(), sizeof m.dac.rgb);
-    append(m.attributePalette.data(), m.attributePalette.size());
-    append(&m.cursorShape, sizeof m.cursorShape);
-    out->push_back(m.console.cx);
-    out->push_back(m.console.cy);
-    if (withPhases) {
-      out->push_back(depends_.blink ? static_cast<uint8_t>(BlinkOn(nowUs)) : 2);
-      out->push_back(depends_.cursor ? static_cast<uint8_t>(CursorOn(nowUs)) : 2);
-    }
-  }
+  const sdl::ShownPhases phases{depends_.blink ? static_cast<uint8_t>(BlinkOn(nowUs)) : uint8_t{2},
+                                depends_.cursor ? static_cast<uint8_t>(CursorOn(nowUs)) : uint8_t{2}};
+  sdl::CaptureShown(m, withPhases ? &phases : nullptr, out);
 }
 
 bool WebHost::ScreenMoved(const Machine& m) {

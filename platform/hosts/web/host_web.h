@@ -19,11 +19,8 @@ namespace web {
 // shift is Shift held. Answers false for other codes, and for F12, the page's own key.
 bool KeyForCode(std::string_view code, bool shift, BiosKey* key);
 
-// The BIOS key for a typed character (KeyboardEvent.key): its byte in the code
-// page, so that the Hungarian letters arrive as the reader knows them, then the model's
-// KeyForCharacter. Answers false for characters the code page lacks and for control
-// characters.
-bool KeyForCharacter(char32_t c, BiosKey* key);
+// Typed characters (KeyboardEvent.key, SDL's text input) become keys through the model's
+// KeyForTypedCharacter.
 
 }  // namespace web
 }  // namespace plat

@@ -1,9 +1,8 @@
 // The page's keys as the BIOS reports them: KeyboardEvent.code for the keys that type no
-// character; typed characters (KeyboardEvent.key) through the code page.
+// character. Typed characters (KeyboardEvent.key) go through the model's KeyForTypedCharacter.
 #include <string_view>
 
 #include "platform/bios_keys.h"
-#include "platform/codepage.h"
 #include "platform/hosts/web/host_web.h"
 
 namespace plat::web {
@@ -40,13 +39,6 @@ bool KeyForCode(std::string_view code, bool shift, BiosKey* key) {
     }
   }
   return false;
-}
-
-bool KeyForCharacter(char32_t c, BiosKey* key) {
-  if (c < 0x20 || c == 0x7F) return false;
-  const int b = cp::FromUnicode(c);
-  if (b < 0 || b > 0xFF) return false;
-  return plat::KeyForCharacter(static_cast<uint8_t>(b), key);
 }
 
 }  // namespace plat::web

@@ -302,7 +302,7 @@ TEST(SdlKeys, TypedCharactersGoThroughTheCodePage) {
   };
   for (const CharacterCase& c : cases) {
     BiosKey key{0xEE, 0xEE};
-    const bool got = plat::sdl::KeyForCharacter(c.c, &key);
+    const bool got = plat::KeyForTypedCharacter(c.c, &key);
     ASSERT_EQ(got, c.key.has_value()) << c.what;
     if (got) {
       EXPECT_EQ(key.ascii, c.key->first) << c.what;
