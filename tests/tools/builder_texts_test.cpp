@@ -494,6 +494,47 @@ TEST(Generator, ComposesParagraphsWithinTheLimits) {
   EXPECT_GT(places.size(), 8u);  // the articles' places differ
 }
 
+// Near an article's end, where no paragraph of three sentences fits any more, a shorter one
+// is composed before a written paragraph would be printed a second time.
+TEST(Generator, EndsWithAShorterParagraphRatherThanARepeat) {
+  SectionPool pool;
+  std::string error;
+  std::string source =
+      "[authors]\nÍró\n[placeparts]\nkar zel mor tin\ndor vin gal\n[body]\nEgyetlen írott bekezdés, "
+      "amely rövid, de hosszabb nyolcvan karakternél, hogy a határ számoljon vele.\n[sentences]\n";
+  const char* verbs[] = {"áll", "van", "fekszik", "látszik"};
+  for (const char* verb : verbs)
+    source += std::string("(A|Egy) (régi|rejtett|kicsi|messzi) (kapu|torony|kút|híd) ") + verb +
+              " @Aplace@ (mellett|közelében|szélén|alatt), (ahol|amerre) (senki|kevesen|csak vándorok) (jár|járnak) "
+              "(éjjel|nappal|ősszel|télen), (és|de) (mindig|néha) (csend|szél|köd) (van|fúj|ül) (ott|arra).\n";
+  ASSERT_TRUE(ParseSectionPool(source, "pool", &pool, &error)) << error;
+  IssueUsage issued;
+  PoolUsage usage;
+  int shortEndings = 0;
+  for (int article = 1; article <= 24; ++article) {
+    ArticleRequest request;
+    request.article = article;
+    request.title = "Cikk";
+    request.size = 900 + 41 * static_cast<size_t>(article);
+    request.issued = &issued;
+    std::string text;
+    ArticleFit fit;
+    ASSERT_TRUE(GenerateArticle(pool.general, request, &usage, &text, &error, &fit)) << error;
+    EXPECT_EQ(text.size(), request.size);
+    EXPECT_EQ(fit.repeated, 0) << article;
+    const std::vector<ProseParagraph> paragraphs = ProseParagraphs(text);
+    for (const ProseParagraph& p : paragraphs) {
+      if (DrawnWidth(p.text) > kParagraphLimit) {
+        EXPECT_EQ(issued.paragraphs.count(p.text), 0u) << article << ": " << p.text;
+      }
+      if (Sentences(p.text).size() < 3 && p.text.find("Cikk") == std::string::npos) ++shortEndings;
+    }
+    issued.AddText(text);
+  }
+  EXPECT_EQ(usage.body[0], 1);  // the written paragraph once, in the whole series
+  EXPECT_GT(shortEndings, 0);
+}
+
 // --- Listings -----------------------------------------------------------------------------
 
 TEST(Listings, MarkedListingsAreTakenOutAndWrapped) {
@@ -538,7 +579,7 @@ TEST(Listings, MarkedListingsAreTakenOutAndWrapped) {
 
 TEST(Lint, TheSampleIssuePasses) {
   EXPECT_EQ(LintTexts(Issue()), std::vector<std::string>{});
-  EXPECT_LE(RepetitionProblems(Issue()).size(), kRepeatsStillAllowed);
+  EXPECT_EQ(RepetitionProblems(Issue()), std::vector<std::string>{});
 }
 
 // Each spoiled copy of the issue shows one fault that the lint must name.

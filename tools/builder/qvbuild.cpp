@@ -50,20 +50,16 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
   return true;
 }
 
-// The repetition limits: every text over them is a problem once the issue has fewer than
-// kRepeatsStillAllowed; until then the lint counts them (--report lists them) and fails only
-// when there are more.
+// The lint of the texts and the repetition limits over the whole issue: every text over
+// them is a problem, named with where it stands.
 bool Lint(const qvbuild::BuiltTexts& built) {
   const std::vector<std::string> problems = qvbuild::LintTexts(built);
   for (const std::string& p : problems) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
   const std::vector<std::string> repeats = qvbuild::RepetitionProblems(built);
-  const bool tooMany = repeats.size() > qvbuild::kRepeatsStillAllowed;
-  if (tooMany)
-    for (const std::string& p : repeats) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
+  for (const std::string& p : repeats) std::fprintf(stderr, "qvbuild: lint: %s\n", p.c_str());
   if (!repeats.empty())
-    std::fprintf(stderr, "qvbuild: lint: %zu texts repeat beyond the limits (%zu still allowed; --report lists them)\n",
-                 repeats.size(), qvbuild::kRepeatsStillAllowed);
-  return problems.empty() && !tooMany;
+    std::fprintf(stderr, "qvbuild: lint: %zu texts repeat beyond the limits\n", repeats.size());
+  return problems.empty() && repeats.empty();
 }
 
 // One line per chunk and per picture, from the compiled-in tables.

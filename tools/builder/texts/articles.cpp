@@ -882,8 +882,10 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   // `room` bytes; empty when the templates can give no fresh one.
   // relaxed: sentences past their limit are taken too (a paragraph still new as a whole),
   // the last resort of a pool that is short of material.
+  // fewest: the fewest sentences it may have; 0 for the style's own least. Near an article's
+  // end a shorter paragraph fits where no full one does.
   auto composeFrom = [&](const std::vector<SentenceTemplate>& templates, std::vector<int>* uses, size_t room,
-                         bool relaxed) -> std::string {
+                         bool relaxed, int fewest = 0) -> std::string {
     if (templates.empty()) return {};
     const int want = style.composeMin + rng.Below(style.composeMax - style.composeMin + 1);
     std::vector<std::string> chosen;
@@ -912,7 +914,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
         break;
       }
     }
-    const size_t least = std::min<size_t>(static_cast<size_t>(style.composeMin), templates.size());
+    const size_t least = std::min<size_t>(static_cast<size_t>(fewest > 0 ? fewest : style.composeMin), templates.size());
     while (chosen.size() >= least && !chosen.empty()) {
       std::string paragraph;
       for (const std::string& sentence : chosen) paragraph += (paragraph.empty() ? "" : " ") + sentence;
@@ -1153,6 +1155,13 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       // A theme that has used up its own sentences goes on with its section's.
       if (roomLeft() >= 250 && !pool.spare.empty())
         paragraph = composeFrom(pool.spare, &usage->spare, roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, false);
+      // Before anything repeats: a shorter paragraph, down to one sentence, from the theme's
+      // templates and then the section's, still new to the issue.
+      for (const auto* list : {&pool.sentences, &pool.spare}) {
+        if (roomLeft() < 250 || !paragraph.empty() || list->empty()) continue;
+        std::vector<int>* uses = list == &pool.sentences ? &usage->sentences : &usage->spare;
+        paragraph = composeFrom(*list, uses, roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, false, 1);
+      }
       if (roomLeft() >= 250 && paragraph.empty() && !pool.sentences.empty()) {
         paragraph = compose(roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, true);
         if (!paragraph.empty()) ++done.repeated;

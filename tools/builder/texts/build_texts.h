@@ -53,10 +53,6 @@ bool WriteFrozenDirectory(const BuiltTexts& built, const std::string& path, std:
 // Answers the problems found (empty when there are none).
 std::vector<std::string> LintTexts(const BuiltTexts& built);
 
-// How many texts may still break the repetition limits while the pools are short of material:
-// the lint fails above it. It only ever goes down; at 0 the limits hold over the whole issue.
-constexpr size_t kRepeatsStillAllowed = 1;
-
 // The repetition limits over the whole issue: a paragraph of more than 80 drawn characters
 // twice, a sentence of more than 40 more than twice; each with its text and where it stands.
 std::vector<std::string> RepetitionProblems(const BuiltTexts& built);
