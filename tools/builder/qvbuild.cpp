@@ -116,10 +116,14 @@ int Report(const std::string& sourceDir) {
     const auto& c = built.chunks[n];
     packed += c.packed.size();
     budget += PackedSize[n];
+    std::string note;
+    if (c.filler > 160) note = std::to_string(c.filler) + " bytes of filler";
+    if (c.sameTemplate > 0)
+      note += (note.empty() ? "" : "; ") + std::to_string(c.sameTemplate) + " sentences from templates it used already";
     std::printf("%d\t%zu\t%u\t%ld\t%zu\t%.3f\t%s\t%s\n", n, c.packed.size(), PackedSize[n],
                 static_cast<long>(PackedSize[n]) - static_cast<long>(c.packed.size()), c.text.size(),
                 c.text.empty() ? 0.0 : static_cast<double>(c.packed.size()) / static_cast<double>(c.text.size()),
-                c.where.c_str(), c.filler > 160 ? (std::to_string(c.filler) + " bytes of filler").c_str() : "");
+                c.where.c_str(), note.c_str());
   }
   std::printf("total\t%zu\t%zu\n", packed, budget);
   const std::vector<std::string> repeats = qvbuild::RepetitionProblems(built);
@@ -310,11 +314,11 @@ int ReportWords(const std::string& sourceDir) {
   qvbuild::BuiltTexts built;
   if (!qvbuild::BuildTexts(sourceDir, qvbuild::SizeSource::kDirectory, &built, &error)) return Fail(error);
   std::map<std::string, int> sentences;
-  std::printf("section\tarticles\twords\tdistinct words\tcomposed paragraphs\tparagraphs again\n");
+  std::printf("section\tarticles\twords\tdistinct words\tcomposed paragraphs\tparagraphs again\ttemplates again\n");
   int article = 0;
   for (int s = 1; s <= kSectionCount; ++s) {
     size_t words = 0;
-    int articles = 0, composed = 0, repeated = 0;
+    int articles = 0, composed = 0, repeated = 0, sameTemplate = 0;
     std::map<std::string, int> distinct;
     for (const qvbuild::MenuEntry& e : built.menus[static_cast<size_t>(s - 1)].entries) {
       if (e.kind != '1') continue;
@@ -322,6 +326,7 @@ int ReportWords(const std::string& sourceDir) {
       ++articles;
       composed += chunk.composed;
       repeated += chunk.repeated;
+      sameTemplate += chunk.sameTemplate;
       for (const qvbuild::ProseParagraph& p : qvbuild::ProseParagraphs(chunk.text)) {
         size_t from = 0;
         while (from < p.text.size()) {
@@ -337,7 +342,7 @@ int ReportWords(const std::string& sourceDir) {
           if (qvbuild::DrawnWidth(sentence) > 20) ++sentences[sentence];
       }
     }
-    std::printf("%d\t%d\t%zu\t%zu\t%d\t%d\n", s, articles, words, distinct.size(), composed, repeated);
+    std::printf("%d\t%d\t%zu\t%zu\t%d\t%d\t%d\n", s, articles, words, distinct.size(), composed, repeated, sameTemplate);
   }
   std::vector<std::pair<int, std::string>> common;
   for (const auto& [text, count] : sentences)

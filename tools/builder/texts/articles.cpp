@@ -884,6 +884,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   // the last resort of a pool that is short of material.
   // fewest: the fewest sentences it may have; 0 for the style's own least. Near an article's
   // end a shorter paragraph fits where no full one does.
+  std::map<const std::vector<SentenceTemplate>*, std::vector<int>> usedHere;  // templates' uses in this article
   auto composeFrom = [&](const std::vector<SentenceTemplate>& templates, std::vector<int>* uses, size_t room,
                          bool relaxed, int fewest = 0) -> std::string {
     if (templates.empty()) return {};
@@ -895,7 +896,11 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
     std::iota(order.begin(), order.end(), 0);
     std::vector<uint64_t> tie(order.size());
     for (uint64_t& t : tie) t = rng.Next();
+    // The templates this article has used least first, then the least used.
+    std::vector<int> here0 = usedHere[&templates];
+    here0.resize(templates.size());
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+      if (here0[x] != here0[y]) return here0[x] < here0[y];
       return (*uses)[x] != (*uses)[y] ? (*uses)[x] < (*uses)[y] : tie[x] < tie[y];
     });
     for (size_t i : order) {
@@ -923,7 +928,12 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       for (const ProseParagraph& p : ProseParagraphs(linesText(Wrap(paragraph, width, 3))))
         newParagraph = newParagraph && !issued.paragraphs.count(p.text) && !mine.paragraphs.count(p.text);
       if (bytes <= room && (relaxed ? newParagraph : fresh(paragraph))) {
-        for (size_t k = 0; k < chosen.size(); ++k) ++(*uses)[from[k]];
+        std::vector<int>& inArticle = usedHere[&templates];
+        inArticle.resize(templates.size());
+        for (size_t k = 0; k < chosen.size(); ++k) {
+          ++(*uses)[from[k]];
+          if (inArticle[from[k]]++ > 0) ++done.sameTemplate;
+        }
         ++done.composed;
         return paragraph;
       }

@@ -96,6 +96,7 @@ struct ArticleFit {
   size_t filler = 0;
   int composed = 0;     // paragraphs composed from sentence templates
   int repeated = 0;     // paragraphs printed again because the pool had no fresh ones left
+  int sameTemplate = 0; // composed sentences from a template that the article had used already
 };
 bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, PoolUsage* usage,
                      std::string* text, std::string* error, ArticleFit* fit = nullptr);

@@ -241,6 +241,7 @@ bool BuildTexts(const std::string& sourceDir, SizeSource sizes, BuiltTexts* buil
     chunks[n].packed = std::move(packed);
     chunks[n].composed = fit.composed;
     chunks[n].repeated = fit.repeated;
+    chunks[n].sameTemplate = fit.sameTemplate;
     chunks[n].filler = fit.filler;
   };
 

@@ -22,6 +22,7 @@ struct ChunkText {
   bool generated = false;       // an article laid out by the generator
   int composed = 0;             // its paragraphs composed from sentence templates
   int repeated = 0;             // paragraphs it prints again, its pool being short of fresh ones
+  int sameTemplate = 0;         // composed sentences whose template it had used already
   size_t filler = 0;            // bytes of empty lines and rule at its end
   std::string where;            // its source, for messages
 };
