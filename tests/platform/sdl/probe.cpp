@@ -96,7 +96,11 @@ int main(int argc, char** argv) {
 
   uint16_t lastButtons = 0, lastX = 0xFFFF, lastY = 0xFFFF, heldX = 0, heldY = 0, held = 0;
   for (;;) {
-    if (dos::KeyPressed()) {
+    // One look at the window's events, then the notches before the key: notches that came in
+    // the same look as a key were turned before it was typed.
+    const bool keyWaiting = dos::KeyPressed();
+    if (const int notches = dos::MouseWheel(); notches != 0) Report("wheel " + std::to_string(notches));
+    if (keyWaiting) {
       // The reader reads only the ASCII byte of a plain key; the scan code that came
       // with it is read from the buffer itself.
       const uint8_t scan = m.keys.empty() ? 0xFF : m.keys.front().scan;
@@ -152,6 +156,5 @@ int main(int argc, char** argv) {
       held = 0;
     }
     lastButtons = buttons;
-    if (const int notches = dos::MouseWheel(); notches != 0) Report("wheel " + std::to_string(notches));
   }
 }
