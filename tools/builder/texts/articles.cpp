@@ -1168,7 +1168,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       // Before anything repeats: a shorter paragraph, down to one sentence, from the theme's
       // templates and then the section's, still new to the issue.
       for (const auto* list : {&pool.sentences, &pool.spare}) {
-        if (roomLeft() < 250 || !paragraph.empty() || list->empty()) continue;
+        if (roomLeft() < 120 || !paragraph.empty() || list->empty()) continue;
         std::vector<int>* uses = list == &pool.sentences ? &usage->sentences : &usage->spare;
         paragraph = composeFrom(*list, uses, roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, false, 1);
       }
