@@ -417,6 +417,11 @@ TEST(Templates, EachArticleHasItsOwnInventedNames) {
   EXPECT_EQ(DefiniteArticle("Orkav\xA0r"), "az");
   EXPECT_EQ(DefiniteArticle("\x90jf\x82l"), "az");  // É
   EXPECT_EQ(DefiniteArticle("Kelmed"), "a");
+  EXPECT_EQ(WithDefiniteArticle("Kelmed"), "a Kelmed");
+  EXPECT_EQ(WithDefiniteArticle("Orkav\xA0r"), "az Orkav\xA0r");
+  EXPECT_EQ(WithDefiniteArticle("A Var\xA0zsl\xA2 Kapuja"), "A Var\xA0zsl\xA2 Kapuja");  // its own article
+  EXPECT_EQ(WithDefiniteArticle("Az Ac\x82lsas"), "Az Ac\x82lsas");
+  EXPECT_EQ(WithDefiniteArticle("Alkony"), "az Alkony");  // a word that begins with A
 }
 
 // --- Prose and the repetition limits ----------------------------------------------------

@@ -123,8 +123,7 @@ void Expand(const std::vector<TemplateNode>& nodes, const SlotFillers& f, Random
       else if (slot == "n") value = std::to_string(2 + rng->Below(8));
       else if (slot == "year") value = std::to_string(1990 + rng->Below(6));
       else if (slot == "kb") value = std::to_string(64 * (1 + rng->Below(24)));
-      if (article) value = DefiniteArticle(value) + " " + value;
-      *out += value;
+      *out += article ? WithDefiniteArticle(value) : value;
     }
   }
 }
@@ -175,6 +174,13 @@ uint64_t CountExpansions(const SentenceTemplate& t) { return Count(t.nodes); }
 
 std::string DefiniteArticle(std::string_view word) {
   return !word.empty() && IsVowel(static_cast<uint8_t>(word[0])) ? "az" : "a";
+}
+
+std::string WithDefiniteArticle(std::string_view name) {
+  // A title that begins with its own article ("A Hét Kard", "Az Acélsas") takes no second one.
+  for (std::string_view own : {"A ", "Az "})
+    if (name.substr(0, own.size()) == own) return std::string(name);
+  return DefiniteArticle(name) + " " + std::string(name);
 }
 
 std::vector<std::string> AllocateNames(const std::vector<std::vector<std::string>>& parts, int count, int article,

@@ -72,6 +72,8 @@ std::vector<std::string> AllocateNames(const std::vector<std::vector<std::string
 
 // "az" before a vowel, "a" before anything else.
 std::string DefiniteArticle(std::string_view word);
+// The name with its definite article before it, unless it begins with one of its own.
+std::string WithDefiniteArticle(std::string_view name);
 
 // One sentence: choices drawn, slots filled, the first letter in upper case.
 std::string ExpandTemplate(const SentenceTemplate& t, const SlotFillers& fillers, Random* rng);
