@@ -587,6 +587,18 @@ TEST(Lint, TheSampleIssuePasses) {
   EXPECT_EQ(RepetitionProblems(Issue()), std::vector<std::string>{});
 }
 
+// The pools hold enough templates that no generated article takes one twice, so that none
+// says the same thing again in other words, and none ends in more than a few lines of
+// trailing spaces.
+TEST(SampleIssue, NoArticleTakesATemplateTwice) {
+  for (int n = kFirstArticleChunk; n <= kChunkCount; ++n) {
+    const auto& chunk = Issue().chunks[n];
+    if (!chunk.generated) continue;
+    EXPECT_EQ(chunk.sameTemplate, 0) << "chunk " << n << " (" << chunk.where << ")";
+    EXPECT_LE(chunk.filler, 200u) << "chunk " << n << " (" << chunk.where << ")";
+  }
+}
+
 // Each spoiled copy of the issue shows one fault that the lint must name.
 TEST(Lint, FindsTheFaultsItIsFor) {
   ASSERT_TRUE(IssueBuilt());
