@@ -148,17 +148,22 @@ std::vector<std::string> RatingBlock(const std::vector<std::string>& labels, Ran
   const int inner = 44;
   std::vector<std::string> lines{""};
   lines.push_back(Spaces(kMargin) + glyph::kTL + Run(glyph::kH, inner) + glyph::kTR);
-  int sum = 0;
-  for (const std::string& label : labels) {
-    const int value = 4 + rng->Below(7);
-    sum += value;
+  // The points go from 5 to 9: the texts weigh strengths against faults. A label written with
+  // a trailing '*' counts twice in the total, as the scoring article says of playability.
+  int sum = 0, weights = 0;
+  for (const std::string& written : labels) {
+    const bool twice = !written.empty() && written.back() == '*';
+    const std::string label = twice ? written.substr(0, written.size() - 1) : written;
+    const int value = 5 + rng->Below(5);
+    sum += value * (twice ? 2 : 1);
+    weights += twice ? 2 : 1;
     std::string row = " " + label + " ";
     row += Run('.', 22 - DrawnWidth(row));
     row += " " + Run(glyph::kFull, value) + Run(glyph::kLight, 10 - value);
     row += value == 10 ? " 10" : "  " + std::to_string(value);
     lines.push_back(Spaces(kMargin) + glyph::kV + row + Spaces(inner - DrawnWidth(row)) + glyph::kV);
   }
-  const int total = labels.empty() ? 0 : std::min(99, sum * 10 / static_cast<int>(labels.size()) + rng->Below(7) - 3);
+  const int total = weights == 0 ? 0 : std::min(99, sum * 10 / weights + rng->Below(7) - 3);
   lines.push_back(Spaces(kMargin) + glyph::kLT + Run(glyph::kH, inner) + glyph::kRT);
   const std::string verdict = " \x99sszes\xA1tve: " + kY + std::to_string(total) + "%" + kC;
   lines.push_back(Spaces(kMargin) + glyph::kV + verdict + Spaces(inner - DrawnWidth(verdict)) + glyph::kV);
