@@ -250,6 +250,14 @@ void SdlHost::Teardown() {
   // shutdown; the exit handlers then come back here, where SDL must not be touched again.
   if (tearingDown_) return;
   tearingDown_ = true;
+  // SDL wakes a waiting loop with a message to the window sent on a second connection. One
+  // still on its way when the window is destroyed comes back as an X error, and Xlib ends the
+  // process with 1 from inside SDL's shutdown. Let the server take it first.
+  if (window_) {
+    SDL_PumpEvents();
+    SDL_Delay(30);
+    SDL_PumpEvents();
+  }
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
