@@ -1096,6 +1096,8 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
   for (const std::string& p : pool.borrowed) borrowedSizes.push_back(Bytes(Wrap(p, width, 3)) + 2);
   bool borrowedHead = false;
   const size_t separatorBytes = style.separator.empty() ? 0 : Centered(style.separator, kPageWidth).size() + 4;
+  // What a paragraph may take of the room left, its separator line counted.
+  auto paragraphRoom = [&]() { return roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0; };
   // In a walkthrough's order the written paragraphs come first, each once.
   std::vector<bool> bodyTaken(pool.body.size()), repeatTaken(pool.body.size());
   for (int paragraphs = 0;; ++paragraphs) {
@@ -1124,7 +1126,7 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
 
     // The next paragraph: written and composed ones in turn, each fresh to the issue and
     // fitting the room, so that the text ends close to its size.
-    const size_t room = roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0;
+    const size_t room = paragraphRoom();
     std::string paragraph;
     if (style.ordered) {
       // The pool's order: the first written paragraph that is free, fresh and fits.
@@ -1169,16 +1171,16 @@ bool GenerateArticle(const ArticlePool& pool, const ArticleRequest& request, Poo
       // printed: counted, so that the report shows where material is missing.
       // A theme that has used up its own sentences goes on with its section's.
       if (roomLeft() >= 250 && !pool.spare.empty())
-        paragraph = composeFrom(pool.spare, &usage->spare, roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, false);
+        paragraph = composeFrom(pool.spare, &usage->spare, paragraphRoom(), false);
       // Before anything repeats: a shorter paragraph, down to one sentence, from the theme's
       // templates and then the section's, still new to the issue.
       for (const auto* list : {&pool.sentences, &pool.spare}) {
         if (roomLeft() < 120 || !paragraph.empty() || list->empty()) continue;
         std::vector<int>* uses = list == &pool.sentences ? &usage->sentences : &usage->spare;
-        paragraph = composeFrom(*list, uses, roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, false, 1);
+        paragraph = composeFrom(*list, uses, paragraphRoom(), false, 1);
       }
       if (roomLeft() >= 250 && paragraph.empty() && !pool.sentences.empty()) {
-        paragraph = compose(roomLeft() > separatorBytes ? roomLeft() - separatorBytes : 0, true);
+        paragraph = compose(paragraphRoom(), true);
         if (!paragraph.empty()) ++done.repeated;
       }
       if (roomLeft() >= 250 && paragraph.empty()) {
